@@ -1,0 +1,104 @@
+// The platform-neutral input facility: synthesized pointer, button, scroll
+// and key input, the pointer position, the table of named special keys, and
+// desktop-wide keyboard and mouse listeners. One implementation per platform
+// (x11_*.cpp, win32_*.cpp, cocoa_*.mm) and a scripted one for tests (null.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tivorn {
+
+// One key as a keyboard listener reports it. `name` is set for special keys
+// (the vocabulary of named keys: "f6", "ctrl_l", "space", …), `vk` is the
+// platform's key code, `char_` the text the key types at the current
+// Shift/level state, without the effect of Ctrl.
+struct KeyEvent {
+  std::optional<std::string> name;
+  std::optional<long> vk;
+  std::optional<std::string> char_;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+namespace input {
+
+// Raised by every facility operation that fails; what() is for the user.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Button { left, right, middle };
+
+// A key to synthesize: either the key that types one character (a Unicode
+// code point, case kept) or a named special key (lower-case table name).
+struct Key {
+  char32_t character = 0;
+  std::string name;  // empty for a character key
+  static Key of_char(char32_t c) { return Key{c, {}}; }
+  static Key named(std::string n) { return Key{0, std::move(n)}; }
+  bool operator==(const Key&) const = default;
+};
+
+// A desktop-wide listener. Handlers run on the listener's thread; events are
+// observed, never consumed.
+class Listener {
+ public:
+  virtual ~Listener() = default;
+  // Listens on a thread of its own; returns at once. Fails with input::Error.
+  virtual void start() = 0;
+  // Listens on the calling thread until stop() is called.
+  virtual void run() = 0;
+  // Ends listening promptly; callable from any thread, also from a handler.
+  // Joins the listener's own thread unless called on it.
+  virtual void stop() = 0;
+};
+
+struct KeyboardHandlers {
+  std::function<void(const KeyEvent&)> press;
+  std::function<void(const KeyEvent&)> release;
+};
+
+// Mouse events in screen coordinates (possibly fractional). `button` is
+// "left", "right", "middle" for the main buttons, another text for extra
+// buttons, or nothing. Scroll amounts use the units and signs of scroll():
+// dy > 0 up, dx > 0 right.
+struct MouseHandlers {
+  std::function<void(double x, double y, const std::optional<std::string>& button, bool pressed)> click;
+  std::function<void(double x, double y)> move;
+  std::function<void(double x, double y, double dx, double dy)> scroll;
+};
+
+class Facility {
+ public:
+  virtual ~Facility() = default;
+
+  // Pointer position in screen pixels, possibly fractional.
+  virtual std::pair<double, double> pointer_position() = 0;
+  virtual void move_pointer(int x, int y) = 0;
+  virtual void press_button(Button button) = 0;
+  virtual void release_button(Button button) = 0;
+  // dx steps to the right (negative: left), dy steps up (negative: down).
+  virtual void scroll(int dx, int dy) = 0;
+  virtual void press_key(const Key& key) = 0;
+  virtual void release_key(const Key& key) = 0;
+  // Whether the named-key table has this lower-case name.
+  virtual bool has_named_key(std::string_view lower_name) const = 0;
+
+  virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
+  virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;
+};
+
+// The platform's facility, created on first use and shared; fails with
+// input::Error (for example "no X display") when it cannot be used.
+std::shared_ptr<Facility> system_facility();
+// Whether system_facility() would succeed.
+bool system_facility_available();
+
+}  // namespace input
+}  // namespace tivorn
