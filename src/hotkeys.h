@@ -1,0 +1,101 @@
+// Key names, key combinations ("ctrl+shift+s") and the hotkey manager that
+// reports every combination pressed anywhere on the desktop.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "input/facility.h"
+
+namespace tivorn {
+
+// The canonical modifiers, in combo order.
+inline const std::vector<std::string> MODIFIERS = {"ctrl", "alt", "shift", "cmd"};
+
+// Key name of a modifier key (as the listener reports it) → canonical modifier,
+// or nothing for any other name.
+std::optional<std::string> modifier_alias(std::string_view key_name);
+
+// Stable lower-case name of a key event, or nothing.
+std::optional<std::string> key_name(const KeyEvent& key);
+// Canonical combo text; never fails.
+std::string normalize_combo(std::string_view combo);
+// German display text of a combo ("Strg + Umschalt + S", "—" when empty).
+std::string pretty_combo(std::string_view combo);
+
+namespace detail {
+
+// Follows one keyboard listener's presses and releases and emits a combo each
+// time a non-modifier key goes down (auto-repeat presses emit nothing).
+class ComboTracker {
+ public:
+  explicit ComboTracker(std::function<void(const std::string&)> emit);
+  void press(const KeyEvent& key);
+  void release(const KeyEvent& key);
+
+ private:
+  std::function<void(const std::string&)> emit;
+  std::set<std::string> mods;
+  std::set<std::string> down;
+};
+
+}  // namespace detail
+
+// Marker argument with which the program starts its hotkey listener process.
+inline constexpr std::string_view HOTKEY_LISTENER_MARKER = "--tivorn-hotkey-listener";
+
+// Delivers every key combination pressed on the desktop to `dispatch`, either
+// from a listener thread in this process or, through a pipe, from a hotkey
+// listener process (a fresh instance of this program).
+class HotkeyManager {
+ public:
+  enum class Mode { in_process, child_process };
+  // The platform's way of listening: a child process on macOS, else in process.
+  static Mode default_mode();
+
+  explicit HotkeyManager(std::function<void(const std::string&)> dispatch,
+                         std::shared_ptr<input::Facility> facility = nullptr,
+                         Mode mode = default_mode(),
+                         std::string program = {});
+  ~HotkeyManager();
+  HotkeyManager(const HotkeyManager&) = delete;
+  HotkeyManager& operator=(const HotkeyManager&) = delete;
+
+  // true when listening was set up; false with the message in `error`.
+  bool start();
+  // Ends listening; safe without start. Does not wait for the pump.
+  void stop();
+
+  std::optional<std::string> error;
+
+ private:
+  void _pump();
+
+  std::function<void(const std::string&)> dispatch;
+  std::shared_ptr<input::Facility> facility_;
+  Mode mode_;
+  std::string program_;
+  std::unique_ptr<input::Listener> _listener;
+  std::unique_ptr<detail::ComboTracker> tracker_;
+  long _process = -1;  // pid of the hotkey listener process, -1 when none
+  int _queue = -1;     // reading end of the pipe from that process
+  std::atomic<bool> _alive{false};
+  std::thread pump_;
+};
+
+// Entry of the hotkey listener process: writes one combo per message to the
+// file descriptor `out` until the process is terminated. Returns the exit status.
+int _listen_in_process(int out);
+
+// Called first by main: when argv carries the marker, runs the listener
+// process and returns its exit status; otherwise returns nothing.
+std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv);
+
+}  // namespace tivorn
