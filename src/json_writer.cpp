@@ -1,0 +1,199 @@
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "json.h"
+#include "json_utf8.h"
+
+namespace tivorn::json {
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, unsigned unit) {
+  out += "\\u";
+  out += HEX[(unit >> 12) & 0xF];
+  out += HEX[(unit >> 8) & 0xF];
+  out += HEX[(unit >> 4) & 0xF];
+  out += HEX[unit & 0xF];
+}
+
+void append_code_point(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+struct Style {
+  int indent;
+  bool ascii_only;
+};
+
+void append_string(std::string& out, std::string_view text, const Style& style) {
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t cp = detail::next_code_point(text, pos);
+    // Bytes that are not UTF-8 cannot be written as they are without making
+    // the whole file unreadable, so they become the replacement character.
+    if (cp == detail::INVALID_CODE_POINT) cp = 0xFFFD;
+    switch (cp) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\f': out += "\\f"; continue;
+      default: break;
+    }
+    if (cp < 0x20 || (style.ascii_only && cp >= 0x7F)) {
+      if (cp >= 0x10000) {
+        const char32_t v = cp - 0x10000;
+        append_u_escape(out, 0xD800 + (v >> 10));
+        append_u_escape(out, 0xDC00 + (v & 0x3FF));
+      } else {
+        append_u_escape(out, cp);
+      }
+    } else {
+      append_code_point(out, cp);
+    }
+  }
+  out += '"';
+}
+
+void append_line_start(std::string& out, const Style& style, int level) {
+  out += NEWLINE;
+  out.append(static_cast<std::size_t>(style.indent * level), ' ');
+}
+
+void append_value(std::string& out, const Value& value, const Style& style, int level) {
+  switch (value.type()) {
+    case Type::null: out += "null"; return;
+    case Type::boolean: out += value.as_bool() ? "true" : "false"; return;
+    case Type::integer: out += std::to_string(value.as_int()); return;
+    case Type::floating: out += format_double(value.as_double()); return;
+    case Type::string: append_string(out, value.as_string(), style); return;
+    case Type::array: {
+      const Array& items = value.as_array();
+      if (items.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        append_line_start(out, style, level + 1);
+        append_value(out, items[i], style, level + 1);
+      }
+      append_line_start(out, style, level);
+      out += ']';
+      return;
+    }
+    case Type::object: {
+      const Object& members = value.as_object();
+      if (members.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i > 0) out += ',';
+        append_line_start(out, style, level + 1);
+        append_string(out, members[i].first, style);
+        out += ": ";
+        append_value(out, members[i].second, style, level + 1);
+      }
+      append_line_start(out, style, level);
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string format_double(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+
+  // Shortest round-trip digits, in scientific form so that the digits and
+  // the decimal exponent can be read off directly: "d[.ddd]e±XX".
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific);
+  const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t e_pos = sci.find('e');
+  const std::string_view mantissa = sci.substr(0, e_pos);
+  int exponent = 0;
+  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(), exponent);
+
+  std::string out = std::signbit(value) ? "-" : "";
+  if (exponent < -4 || exponent >= 16) {
+    out += sci;  // already "1e-05", "1.5e-07", "1e+16"
+    return out;
+  }
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits += c;
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  } else {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits;
+      out.append(whole - digits.size(), '0');
+      out += ".0";
+    } else {
+      out += digits.substr(0, whole);
+      out += '.';
+      out += digits.substr(whole);
+    }
+  }
+  return out;
+}
+
+std::string write_config(const Value& value) {
+  std::string out;
+  append_value(out, value, Style{2, false}, 0);
+  return out;
+}
+
+std::string write_macro(const Value& value) {
+  std::string out;
+  append_value(out, value, Style{1, true}, 0);
+  return out;
+}
+
+void write_text_file(const std::filesystem::path& path, std::string_view text) {
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.c_str(), L"wb");
+#else
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+#endif
+  if (!file) throw std::system_error(errno, std::generic_category(), path.string());
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int error = errno;
+  // Closing flushes; a full disk often shows only here.
+  const bool closed = std::fclose(file) == 0;
+  if (written && !closed) error = errno;
+  if (!written || !closed) throw std::system_error(error, std::generic_category(), path.string());
+}
+
+}  // namespace tivorn::json
