@@ -1,0 +1,252 @@
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "settings.h"
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace tivorn {
+namespace {
+
+using json::Value;
+
+// Whole-number fields are filled from any JSON number by truncation toward
+// zero; a number that has no such value, or whose value the field cannot
+// hold, fails the whole read instead of being clamped or wrapped.
+template <typename Int>
+Int to_whole(const Value& value, std::string_view field) {
+  constexpr double low = static_cast<double>(std::numeric_limits<Int>::min());
+  // max()+1 is a power of two and therefore exact as a double.
+  constexpr double high = -low;
+  const auto fail = [&](const std::string& number, const char* why) -> Int {
+    throw std::runtime_error("„" + std::string(field) + "“: " + number + " " + why);
+  };
+  if (value.is_int()) {
+    const std::int64_t whole = value.as_int();
+    if (whole < std::numeric_limits<Int>::min() || whole > std::numeric_limits<Int>::max())
+      return fail(std::to_string(whole), "liegt außerhalb des erlaubten Bereichs.");
+    return static_cast<Int>(whole);
+  }
+  const double number = value.as_double();
+  if (!std::isfinite(number)) return fail(json::format_double(number), "ist keine ganze Zahl.");
+  const double truncated = std::trunc(number);
+  if (truncated < low || truncated >= high)
+    return fail(json::format_double(number), "liegt außerhalb des erlaubten Bereichs.");
+  return static_cast<Int>(truncated);
+}
+
+void take(bool& field, const Value& values, std::string_view name) {
+  const Value* v = values.find(name);
+  if (v && v->is_bool()) field = v->as_bool();
+}
+
+// is_number() is false for booleans: true is not taken as 1.
+void take(std::int64_t& field, const Value& values, std::string_view name) {
+  const Value* v = values.find(name);
+  if (v && v->is_number()) field = to_whole<std::int64_t>(*v, name);
+}
+
+void take(double& field, const Value& values, std::string_view name) {
+  const Value* v = values.find(name);
+  if (v && v->is_number()) field = v->as_number();
+}
+
+void take(std::string& field, const Value& values, std::string_view name) {
+  const Value* v = values.find(name);
+  if (v && v->is_string()) field = v->as_string();
+}
+
+// Keeps the elements that are pairs of numbers, in order, and drops any
+// other element without a word.
+void take(std::vector<Point>& field, const Value& values, std::string_view name) {
+  const Value* v = values.find(name);
+  if (!v || !v->is_array()) return;
+  std::vector<Point> points;
+  for (const Value& item : v->as_array()) {
+    if (!item.is_array()) continue;
+    const json::Array& pair = item.as_array();
+    if (pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number()) continue;
+    points.push_back(Point{to_whole<int>(pair[0], name), to_whole<int>(pair[1], name)});
+  }
+  field = std::move(points);
+}
+
+std::filesystem::path home_dir() {
+#ifdef _WIN32
+  if (const char* profile = std::getenv("USERPROFILE"); profile && *profile) return profile;
+  const char* drive = std::getenv("HOMEDRIVE");
+  const char* path = std::getenv("HOMEPATH");
+  if (drive && path) return std::filesystem::path(std::string(drive) + path);
+  return {};
+#else
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir)
+    return found->pw_dir;
+  return {};
+#endif
+}
+
+// An environment variable that is set to a non-empty value.
+const char* env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+Value points_to_value(const std::vector<Point>& points) {
+  json::Array items;
+  for (const Point& p : points) items.emplace_back(json::Array{Value(p.x), Value(p.y)});
+  return Value(std::move(items));
+}
+
+}  // namespace
+
+ClickSettings& _fill(ClickSettings& r, const Value& values) {
+  if (!values.is_object()) return r;
+  take(r.action, values, "action");
+  take(r.key, values, "key");
+  take(r.button, values, "button");
+  take(r.click_type, values, "click_type");
+  take(r.hold_ms, values, "hold_ms");
+  take(r.interval_ms, values, "interval_ms");
+  take(r.jitter_ms, values, "jitter_ms");
+  take(r.repeat_mode, values, "repeat_mode");
+  take(r.repeat_count, values, "repeat_count");
+  take(r.duration_s, values, "duration_s");
+  take(r.start_delay_s, values, "start_delay_s");
+  take(r.position_mode, values, "position_mode");
+  take(r.fixed_x, values, "fixed_x");
+  take(r.fixed_y, values, "fixed_y");
+  take(r.sequence, values, "sequence");
+  take(r.position_jitter_px, values, "position_jitter_px");
+  take(r.restore_cursor, values, "restore_cursor");
+  take(r.failsafe, values, "failsafe");
+  return r;
+}
+
+Hotkeys& _fill(Hotkeys& r, const Value& values) {
+  if (!values.is_object()) return r;
+  take(r.toggle, values, "toggle");
+  take(r.panic, values, "panic");
+  take(r.capture, values, "capture");
+  take(r.record, values, "record");
+  take(r.play, values, "play");
+  return r;
+}
+
+// The nested records "click" and "hotkeys" are never taken here; from_dict
+// fills them on their own.
+AppConfig& _fill(AppConfig& r, const Value& values) {
+  if (!values.is_object()) return r;
+  take(r.always_on_top, values, "always_on_top");
+  take(r.minimize_on_start, values, "minimize_on_start");
+  take(r.beep, values, "beep");
+  take(r.interval_unit, values, "interval_unit");
+  take(r.window_geometry, values, "window_geometry");
+  take(r.macro_repeat, values, "macro_repeat");
+  take(r.macro_speed, values, "macro_speed");
+  take(r.macro_loop_pause_ms, values, "macro_loop_pause_ms");
+  return r;
+}
+
+Value AppConfig::to_dict() const {
+  Value c;
+  c.add("action", click.action);
+  c.add("key", click.key);
+  c.add("button", click.button);
+  c.add("click_type", click.click_type);
+  c.add("hold_ms", click.hold_ms);
+  c.add("interval_ms", click.interval_ms);
+  c.add("jitter_ms", click.jitter_ms);
+  c.add("repeat_mode", click.repeat_mode);
+  c.add("repeat_count", click.repeat_count);
+  c.add("duration_s", click.duration_s);
+  c.add("start_delay_s", click.start_delay_s);
+  c.add("position_mode", click.position_mode);
+  c.add("fixed_x", click.fixed_x);
+  c.add("fixed_y", click.fixed_y);
+  c.add("sequence", points_to_value(click.sequence));
+  c.add("position_jitter_px", click.position_jitter_px);
+  c.add("restore_cursor", click.restore_cursor);
+  c.add("failsafe", click.failsafe);
+
+  Value h;
+  h.add("toggle", hotkeys.toggle);
+  h.add("panic", hotkeys.panic);
+  h.add("capture", hotkeys.capture);
+  h.add("record", hotkeys.record);
+  h.add("play", hotkeys.play);
+
+  Value d;
+  d.add("click", std::move(c));
+  d.add("hotkeys", std::move(h));
+  d.add("always_on_top", always_on_top);
+  d.add("minimize_on_start", minimize_on_start);
+  d.add("beep", beep);
+  d.add("interval_unit", interval_unit);
+  d.add("window_geometry", window_geometry);
+  d.add("macro_repeat", macro_repeat);
+  d.add("macro_speed", macro_speed);
+  d.add("macro_loop_pause_ms", macro_loop_pause_ms);
+  return d;
+}
+
+AppConfig AppConfig::from_dict(const Value& data) {
+  AppConfig cfg;
+  if (!data.is_object()) return cfg;
+  if (const Value* click = data.find("click")) _fill(cfg.click, *click);
+  if (const Value* keys = data.find("hotkeys")) _fill(cfg.hotkeys, *keys);
+  _fill(cfg, data);
+  return cfg;
+}
+
+std::filesystem::path config_dir() {
+#if defined(_WIN32)
+  const char* appdata = env("APPDATA");
+  return (appdata ? std::filesystem::path(appdata) : home_dir()) / "Tivorn";
+#elif defined(__APPLE__)
+  return home_dir() / "Library" / "Application Support" / "Tivorn";
+#else
+  // The XDG rules: an empty or relative value counts as unset.
+  const char* xdg = env("XDG_CONFIG_HOME");
+  if (xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "tivorn";
+  return home_dir() / ".config" / "tivorn";
+#endif
+}
+
+namespace {
+std::filesystem::path config_file(const std::optional<std::filesystem::path>& path) {
+  return path ? *path : config_dir() / "config.json";
+}
+}  // namespace
+
+AppConfig load_config(const std::optional<std::filesystem::path>& path) {
+  // Whatever goes wrong, the program starts with the defaults; the damaged
+  // file stays as it is until the next save replaces it.
+  try {
+    return AppConfig::from_dict(json::read_file(config_file(path)));
+  } catch (...) {
+    return AppConfig{};
+  }
+}
+
+void save_config(const AppConfig& cfg, const std::optional<std::filesystem::path>& path) {
+  const std::filesystem::path file = config_file(path);
+  if (const auto folder = file.parent_path(); !folder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw std::system_error(error, folder.string());
+  }
+  json::write_text_file(file, json::write_config(cfg.to_dict()));
+}
+
+}  // namespace tivorn
