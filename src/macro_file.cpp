@@ -35,8 +35,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number as people write it: optional sign, digits with an
 // optional fraction (".5" and "5." included), optional exponent. Gives
-// nothing for any other text. A value too large for a double is infinite,
-// one too small is zero, as with a number in the JSON text itself.
+// nothing for any other text. A value too large for a double is infinite
+// and one too small is zero, the nearest values a double has.
 std::optional<double> parse_decimal(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
