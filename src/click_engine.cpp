@@ -1,0 +1,230 @@
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <random>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include "engine.h"
+
+namespace tivorn {
+
+namespace {
+
+// Monotonic seconds; only differences matter.
+double now_s() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int pairs_of(const std::string& click_type) {
+  for (const auto& [name, pairs] : CLICK_TYPES)
+    if (name == click_type) return pairs;
+  return 1;
+}
+
+int clamp_to_int(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// The worker's own settings: a name that shows in debuggers and process
+// listings, and a timer slack of 1 µs so that 1 ms intervals are not
+// stretched by the kernel's default 50 µs slack.
+void prepare_worker_thread() {
+  pthread_setname_np(pthread_self(), "tivorn-engine");
+#ifdef __linux__
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
+}  // namespace
+
+ClickEngine::ClickEngine(InputBackend& backend_, std::function<void(long long)> on_tick_,
+                         std::function<void(long long, const std::string&)> on_finished_,
+                         std::function<void(double)> on_countdown_)
+    : backend(backend_),
+      on_tick(std::move(on_tick_)),
+      on_finished(std::move(on_finished_)),
+      on_countdown(std::move(on_countdown_)),
+      _rng([] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937_64(seed);
+      }()) {}
+
+ClickEngine::~ClickEngine() {
+  stop();
+  join();
+}
+
+bool ClickEngine::running() const { return _running.load(); }
+
+bool ClickEngine::start(const ClickSettings& settings) {
+  std::lock_guard lock(_lock);
+  if (_running.load()) return false;
+  // The earlier run is over; at most its on_finished is still in progress.
+  if (_thread.joinable()) _thread.join();
+  _stop.clear();
+  {
+    std::lock_guard done(_done_mutex);
+    _thread_done = false;
+  }
+  _running.store(true);
+  try {
+    _thread = std::thread(&ClickEngine::_run, this, settings);
+  } catch (...) {
+    _running.store(false);
+    std::lock_guard done(_done_mutex);
+    _thread_done = true;
+    throw;
+  }
+  return true;
+}
+
+void ClickEngine::stop() { _stop.set(); }
+
+bool ClickEngine::join(std::optional<double> timeout_s) {
+  std::lock_guard lock(_lock);
+  if (!_thread.joinable()) return true;
+  {
+    std::unique_lock done(_done_mutex);
+    if (timeout_s) {
+      const double seconds = std::max(0.0, std::min(*timeout_s, 1e9));
+      if (!_done_cv.wait_for(done, std::chrono::duration<double>(seconds),
+                             [this] { return _thread_done; }))
+        return false;
+    } else {
+      _done_cv.wait(done, [this] { return _thread_done; });
+    }
+  }
+  _thread.join();
+  return true;
+}
+
+void ClickEngine::_run(ClickSettings settings) {
+  prepare_worker_thread();
+  _count = 0;
+  std::string reason;
+  try {
+    reason = _loop(settings);
+  } catch (const std::exception& e) {
+    reason = std::string("Fehler: ") + e.what();
+  } catch (...) {
+    reason = "Fehler: ";
+  }
+  const long long count = _count;
+  _running.store(false);
+  if (on_finished) {
+    try {
+      on_finished(count, reason);
+    } catch (...) {
+      // A failing finish callback ends this thread quietly; the run is over.
+    }
+  }
+  {
+    std::lock_guard done(_done_mutex);
+    _thread_done = true;
+  }
+  _done_cv.notify_all();
+}
+
+std::string ClickEngine::_loop(const ClickSettings& s) {
+  if (s.start_delay_s > 0) {
+    const double end = now_s() + s.start_delay_s;
+    for (double left = end - now_s(); left > 0; left = end - now_s()) {
+      if (on_countdown) on_countdown(left);
+      if (_stop.wait(std::min(0.1, left))) return "Abgebrochen";
+    }
+    if (on_countdown) on_countdown(0.0);
+  }
+
+  const double started = now_s();
+  const bool count_mode = s.repeat_mode == "count";
+  const bool duration_mode = s.repeat_mode == "duration";
+  long long index = 0;
+  while (!_stop.is_set()) {
+    if (duration_mode && now_s() - started >= s.duration_s) return "Zeit um";
+    if (s.failsafe && _in_failsafe_corner()) return "Ecke oben links – gestoppt";
+    const auto target = _target(s, index);
+    ++index;
+    if (!_perform(s, target)) return "Gestoppt";
+    ++_count;
+    if (on_tick) on_tick(_count);
+    if (count_mode && _count >= s.repeat_count) return "Fertig";
+
+    double delay_ms = static_cast<double>(s.interval_ms);
+    if (s.jitter_ms != 0) {
+      const double j = std::abs(static_cast<double>(s.jitter_ms));
+      delay_ms += std::uniform_real_distribution<double>(-j, j)(_rng);
+    }
+    double delay = std::max(delay_ms, 1.0) / 1000.0;
+    if (duration_mode) delay = std::min(delay, std::max(0.0, s.duration_s - (now_s() - started)));
+    if (_stop.wait(delay)) return "Gestoppt";
+  }
+  return "Gestoppt";
+}
+
+bool ClickEngine::_in_failsafe_corner() {
+  const Point p = backend.position();
+  return p.x <= FAILSAFE_CORNER_PX && p.y <= FAILSAFE_CORNER_PX;
+}
+
+std::optional<Point> ClickEngine::_target(const ClickSettings& s, long long index) {
+  long long x = 0, y = 0;
+  if (s.position_mode == "fixed") {
+    x = s.fixed_x, y = s.fixed_y;
+  } else if (s.position_mode == "sequence" && !s.sequence.empty()) {
+    const Point& p = s.sequence[static_cast<std::size_t>(index) % s.sequence.size()];
+    x = p.x, y = p.y;
+  } else {
+    if (s.position_jitter_px == 0) return std::nullopt;
+    const Point p = backend.position();
+    x = p.x, y = p.y;
+  }
+  if (s.position_jitter_px != 0) {
+    // The magnitude is bounded so that the sums below cannot overflow.
+    const long long j = std::min<long long>(std::llabs(s.position_jitter_px), 1LL << 40);
+    std::uniform_int_distribution<long long> offset(-j, j);
+    x += offset(_rng);
+    y += offset(_rng);
+  }
+  return Point{clamp_to_int(x), clamp_to_int(y)};
+}
+
+bool ClickEngine::_perform(const ClickSettings& s, const std::optional<Point>& target) {
+  std::optional<Point> back;
+  if (target) {
+    if (s.restore_cursor) back = backend.position();
+    backend.move(target->x, target->y);
+  }
+  const bool key = s.action == "key";
+  const int pairs = pairs_of(s.click_type);
+  bool interrupted = false;
+  for (int i = 0; i < pairs; ++i) {
+    if (key)
+      backend.key_down(s.key);
+    else
+      backend.press(s.button);
+    const bool stopped_in_hold = s.hold_ms > 0 && _stop.wait(static_cast<double>(s.hold_ms) / 1000.0);
+    if (key)
+      backend.key_up(s.key);
+    else
+      backend.release(s.button);
+    if (stopped_in_hold || (i + 1 < pairs && _stop.wait(MULTI_CLICK_GAP_S))) {
+      interrupted = true;
+      break;
+    }
+  }
+  if (back) backend.move(back->x, back->y);
+  return !interrupted;
+}
+
+}  // namespace tivorn

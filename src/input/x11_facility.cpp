@@ -1,0 +1,254 @@
+#include "input/x11_facility.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include <X11/extensions/XTest.h>
+
+#include "input/x11_keymap.h"
+#include "input/x11_keys.h"
+#include "input/x11_listen.h"
+
+namespace tivorn::input::x11 {
+
+namespace {
+
+unsigned button_number(Button button) {
+  switch (button) {
+    case Button::left: return 1;
+    case Button::middle: return 2;
+    case Button::right: return 3;
+  }
+  return 1;
+}
+
+// Where the key for `key` (whose keysym is `keysym`) sits in the layout:
+// named keys on their key without modifiers, characters on the key and
+// level that type them (also through an older keysym for the same text).
+std::optional<Placement> locate(const Keymap& map, const Key& key, KeySym keysym) {
+  if (!key.name.empty()) {
+    if (auto keycode = map.key_for(keysym)) return Placement{*keycode, {}};
+    return std::nullopt;
+  }
+  return map.place([&](KeySym ks) {
+    return ks == keysym || (char_for_keysym(ks) != 0 && char_for_keysym(ks) == key.character);
+  });
+}
+
+std::string code_point_text(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+}  // namespace
+
+X11Facility::X11Facility() = default;
+
+X11Facility::~X11Facility() {
+  std::lock_guard lock(act_.mutex());
+  try {
+    for (auto& [id, held] : held_) release_held(held);
+  } catch (const Error&) {
+    // The server refused; nothing more can be done on the way out.
+  }
+  held_.clear();
+}
+
+std::pair<double, double> X11Facility::pointer_position() {
+  std::lock_guard lock(query_.mutex());
+  Display* d = query_.display();
+  Window root_return = 0, child = 0;
+  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root_return, &child, &root_x, &root_y, &win_x, &win_y,
+                &mask);
+  return {root_x, root_y};
+}
+
+// Every operation ends with a round trip, so that once it returns the server
+// has applied it: a position read on the other connection sees a move, and a
+// press has landed before the caller's hold or interval starts.
+void X11Facility::sync() { XSync(act_.display(), False); }
+
+void X11Facility::move_pointer(int x, int y) {
+  std::lock_guard lock(act_.mutex());
+  if (!XTestFakeMotionEvent(act_.display(), -1, x, y, CurrentTime))
+    throw Error("Der X-Server hat die Mausbewegung abgelehnt.");
+  sync();
+}
+
+void X11Facility::fake_button(unsigned button, bool down) {
+  if (!XTestFakeButtonEvent(act_.display(), button, down ? True : False, CurrentTime))
+    throw Error("Der X-Server hat den Mausklick abgelehnt.");
+}
+
+void X11Facility::press_button(Button button) {
+  std::lock_guard lock(act_.mutex());
+  fake_button(button_number(button), true);
+  sync();
+}
+
+void X11Facility::release_button(Button button) {
+  std::lock_guard lock(act_.mutex());
+  fake_button(button_number(button), false);
+  sync();
+}
+
+// X reports wheel steps as clicks of buttons 4 (up), 5 (down), 6 (left) and
+// 7 (right); one click per step.
+void X11Facility::scroll(int dx, int dy) {
+  std::lock_guard lock(act_.mutex());
+  auto steps = [&](long long count, unsigned button) {
+    for (long long i = 0; i < count; ++i) {
+      fake_button(button, true);
+      fake_button(button, false);
+    }
+  };
+  steps(dy > 0 ? dy : -static_cast<long long>(dy), dy > 0 ? 4 : 5);
+  steps(dx > 0 ? dx : -static_cast<long long>(dx), dx > 0 ? 7 : 6);
+  sync();
+}
+
+KeySym X11Facility::keysym_of(const Key& key) const {
+  if (!key.name.empty()) {
+    auto keysym = keysym_for_name(key.name);
+    if (!keysym) throw Error("Unbekannte Taste: '" + key.name + "'");
+    return *keysym;
+  }
+  const KeySym keysym = keysym_for_char(key.character);
+  if (keysym == NoSymbol)
+    throw Error("Das Zeichen " + code_point_text(key.character) + " lässt sich nicht tippen.");
+  return keysym;
+}
+
+void X11Facility::fake_key(KeyCode keycode, bool down) {
+  if (!XTestFakeKeyEvent(act_.display(), keycode, down ? True : False, CurrentTime))
+    throw Error("Der X-Server hat den Tastendruck abgelehnt.");
+}
+
+void X11Facility::press_key(const Key& key) {
+  std::lock_guard lock(act_.mutex());
+  const KeyId id{key.character, key.name};
+  if (auto it = held_.find(id); it != held_.end()) {
+    // Pressed again while held: a repeat of the same key, as auto-repeat does.
+    fake_key(it->second.keycode, true);
+    sync();
+    return;
+  }
+  const KeySym keysym = keysym_of(key);
+  Display* d = act_.display();
+  const Keymap map = Keymap::fetch(d);
+
+  std::optional<Placement> placement = locate(map, key, keysym);
+
+  Held held;
+  if (!placement) {
+    // No key of the layout types it: borrow an unused keycode for as long as
+    // the key is held. Both shift levels carry the keysym so that a Shift
+    // held meanwhile does not change what it types.
+    std::set<KeyCode> taken;
+    for (const auto& [other, h] : held_)
+      if (h.borrowed) taken.insert(h.keycode);
+    auto keycode = map.spare(taken);
+    if (!keycode) throw Error("Keine freie Taste, um dieses Zeichen zu tippen.");
+    held.borrowed_row = map.row(*keycode);
+    std::vector<KeySym> row(static_cast<std::size_t>(map.per_keycode()), NoSymbol);
+    for (std::size_t col = 0; col < row.size() && col < 2; ++col) row[col] = keysym;
+    XChangeKeyboardMapping(d, *keycode, map.per_keycode(), row.data(), 1);
+    held.borrowed = true;
+    placement = Placement{*keycode, {}};
+  }
+  held.keycode = placement->keycode;
+  held.modifiers = placement->modifiers;
+  try {
+    for (KeyCode modifier : held.modifiers) fake_key(modifier, true);
+    fake_key(held.keycode, true);
+    sync();
+  } catch (...) {
+    release_held(held);
+    throw;
+  }
+  held_.emplace(id, std::move(held));
+}
+
+void X11Facility::release_held(Held& held) {
+  fake_key(held.keycode, false);
+  for (auto it = held.modifiers.rbegin(); it != held.modifiers.rend(); ++it) fake_key(*it, false);
+  sync();
+  if (held.borrowed) {
+    // The release has been delivered under the borrowed mapping; now the
+    // keycode gets its old (empty) row back.
+    XChangeKeyboardMapping(act_.display(), held.keycode, static_cast<int>(held.borrowed_row.size()),
+                           held.borrowed_row.data(), 1);
+    held.borrowed = false;
+    sync();
+  }
+}
+
+void X11Facility::release_key(const Key& key) {
+  std::lock_guard lock(act_.mutex());
+  const KeyId id{key.character, key.name};
+  if (auto it = held_.find(id); it != held_.end()) {
+    Held held = std::move(it->second);
+    held_.erase(it);
+    release_held(held);
+    return;
+  }
+  // Not pressed through this facility: release the key that types it, if
+  // the layout has one; there is nothing to restore.
+  const KeySym keysym = keysym_of(key);
+  const auto placement = locate(Keymap::fetch(act_.display()), key, keysym);
+  if (!placement) return;
+  fake_key(placement->keycode, false);
+  sync();
+}
+
+bool X11Facility::has_named_key(std::string_view lower_name) const {
+  return keysym_for_name(lower_name).has_value();
+}
+
+std::unique_ptr<Listener> X11Facility::keyboard_listener(KeyboardHandlers handlers) {
+  return make_keyboard_listener(std::move(handlers));
+}
+
+std::unique_ptr<Listener> X11Facility::mouse_listener(MouseHandlers handlers) {
+  return make_mouse_listener(std::move(handlers));
+}
+
+}  // namespace tivorn::input::x11
+
+namespace tivorn::input {
+
+namespace {
+
+std::mutex& system_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<Facility>& system_instance() {
+  static std::shared_ptr<Facility> instance;
+  return instance;
+}
+
+}  // namespace
+
+std::shared_ptr<Facility> system_facility() {
+  std::lock_guard lock(system_mutex());
+  auto& instance = system_instance();
+  if (!instance) instance = std::make_shared<x11::X11Facility>();
+  return instance;
+}
+
+bool system_facility_available() {
+  try {
+    system_facility();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+}  // namespace tivorn::input

@@ -1,0 +1,56 @@
+// The input facility on X11: pointer and buttons through XTest, keys through
+// XTest on the key that types them (holding Shift or the level-3 shift when
+// the layout needs it, or borrowing a spare keycode while the key is held).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/facility.h"
+#include "input/x11_connection.h"
+
+namespace tivorn::input::x11 {
+
+class X11Facility : public Facility {
+ public:
+  // Fails with input::Error when there is no usable display.
+  X11Facility();
+  // Releases every key still held through it and restores borrowed keycodes.
+  ~X11Facility() override;
+
+  std::pair<double, double> pointer_position() override;
+  void move_pointer(int x, int y) override;
+  void press_button(Button button) override;
+  void release_button(Button button) override;
+  void scroll(int dx, int dy) override;
+  void press_key(const Key& key) override;
+  void release_key(const Key& key) override;
+  bool has_named_key(std::string_view lower_name) const override;
+  std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
+  std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
+
+ private:
+  // A key pressed through this facility and not yet released.
+  struct Held {
+    KeyCode keycode = 0;
+    std::vector<KeyCode> modifiers;       // released after the key, in reverse
+    std::vector<KeySym> borrowed_row;     // the keycode's row before borrowing
+    bool borrowed = false;
+  };
+  using KeyId = std::pair<char32_t, std::string>;
+
+  KeySym keysym_of(const Key& key) const;
+  void fake_key(KeyCode keycode, bool down);
+  void fake_button(unsigned button, bool down);
+  void release_held(Held& held);
+  void sync();
+
+  Connection query_;  // pointer reads (UI thread)
+  Connection act_;    // synthesized input (one worker at a time)
+  std::map<KeyId, Held> held_;  // guarded by act_'s mutex
+};
+
+}  // namespace tivorn::input::x11
