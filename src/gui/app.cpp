@@ -1,0 +1,117 @@
+// Construction of the application object and closing of the window.
+#include "gui/app.h"
+
+#include <cmath>
+
+#include "gui/theme.h"
+
+namespace tivorn {
+
+namespace {
+
+std::unique_ptr<InputBackend> make_backend(const std::shared_ptr<input::Facility>& facility) {
+  if (facility) return std::make_unique<SystemInputBackend>(facility);
+  return std::make_unique<SystemInputBackend>();
+}
+
+}  // namespace
+
+TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_,
+                     std::shared_ptr<input::Facility> facility, Dialogs* dialogs_)
+    : root(root_), cfg(std::move(config)), facility_(std::move(facility)), tcl(root_) {
+  if (backend_) {
+    backend = backend_;
+  } else {
+    owned_backend_ = make_backend(facility_);
+    backend = owned_backend_.get();
+  }
+  if (dialogs_) {
+    dialogs = dialogs_;
+  } else {
+    owned_dialogs_ = std::make_unique<TkDialogs>(root);
+    dialogs = owned_dialogs_.get();
+  }
+
+  engine = std::make_unique<ClickEngine>(
+      *backend, [this](long long count) { _on_tick(count); },
+      [this](long long count, const std::string& reason) {
+        inbox.post({"finished", {count, reason}});
+      },
+      [this](double seconds_left) { _on_countdown(seconds_left); });
+  player = std::make_unique<MacroPlayer>(
+      *backend,
+      [this](long long loop, long long total) { inbox.post({"macro_progress", {loop, total}}); },
+      [this](const std::string& reason) { inbox.post({"macro_finished", {reason}}); });
+  recorder.reset();
+  macro = Macro();
+  hotkeys = std::make_unique<HotkeyManager>(
+      [this](const std::string& combo) { inbox.post({"hotkey", {combo}}); }, facility_);
+
+  _count = 0;
+  _countdown = 0.0;
+  _started_at = NOT_STARTED;
+  _capturing.reset();
+  _picker.reset();
+  _mini.reset();
+  _stacked.reset();
+  _scrollers.clear();
+
+  root.call({"wm", "title", ".", "Tivorn"});
+  const int min_size = static_cast<int>(std::trunc(root.call_double({"winfo", "fpixels", ".", MIN_SIZE})));
+  root.call({"wm", "minsize", ".", min_size, min_size});
+
+  _apply_theme(root);
+  _build();
+  _load(cfg);
+  _restore_geometry(cfg.window_geometry);
+
+  tcl.bind(".", "<Configure>", {"%W", "%w", "%h"}, [this](const tk::Args& a) {
+    _on_resize(a.at(0), static_cast<int>(root.to_int(a.at(1))), static_cast<int>(root.to_int(a.at(2))));
+  });
+  tcl.bind("all", "<MouseWheel>", {"%D"},
+           [this](const tk::Args& a) { _on_wheel({0, static_cast<int>(root.to_int(a.at(0)))}); });
+  tcl.bind("all", "<Button-4>", {}, [this](const tk::Args&) { _on_wheel({4, 0}); });
+  tcl.bind("all", "<Button-5>", {}, [this](const tk::Args&) { _on_wheel({5, 0}); });
+
+  if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
+
+  root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
+  tcl.after(POLL_MS, [this] { _poll(); });
+}
+
+TivornApp::~TivornApp() {
+  // Workers and listeners end before the fields their callbacks use.
+  try {
+    if (hotkeys) hotkeys->stop();
+  } catch (...) {
+  }
+  hotkeys.reset();
+  if (recorder) recorder->stop();
+  recorder.reset();
+  player.reset();
+  engine.reset();
+}
+
+void TivornApp::_quit() {
+  // Closing always ends with the window gone, whatever fails on the way.
+  try {
+    stop_all();
+  } catch (const std::exception&) {
+  }
+  try {
+    save_config(_collect());
+  } catch (const std::exception&) {
+    try {
+      save_config(cfg);
+    } catch (const std::exception&) {
+      // Closing never fails and shows nothing.
+    }
+  }
+  try {
+    hotkeys->stop();
+  } catch (const std::exception&) {
+  }
+  root.call({"destroy", "."});
+}
+
+}  // namespace tivorn

@@ -1,0 +1,199 @@
+// The application object: the one Tivorn window with everything it owns.
+// Its methods are spread over one file per concern in src/gui/:
+//   app.cpp              constructor, destructor, _quit
+//   theme.cpp            _apply_theme, _shadowed, _card, _lbl, _scrollable
+//   views.cpp            both views, resizing, wheel, geometry restore
+//   tabs.cpp             the four tab pages
+//   form.cpp             form ↔ configuration, profiles
+//   status.cpp           inbox polling, status line, click commands
+//   picker.cpp           position picker and point list
+//   hotkey_commands.cpp  hotkey assignment and dispatch
+//   macro_commands.cpp   record, play, save, load, clear
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine.h"
+#include "gui/dialogs.h"
+#include "gui/inbox.h"
+#include "gui/labels.h"
+#include "hotkeys.h"
+#include "input/facility.h"
+#include "macro.h"
+#include "settings.h"
+#include "tk.h"
+
+namespace tivorn {
+
+inline constexpr const char* VERSION = "1.0.0";
+inline constexpr const char* MIN_SIZE = "5c";
+inline constexpr int FULL_MIN_W = 600;
+inline constexpr int FULL_MIN_H = 460;
+inline constexpr int STACK_BELOW_W = 300;
+inline constexpr int POLL_MS = 40;
+
+// Stored interval unit → the compact view's unit text.
+inline const std::vector<std::pair<std::string, std::string>> UNIT_SHORT = {
+    {"ms", "ms"}, {"s", "s"}, {"min", "min"}, {"cps", "/s"}};
+
+// A mouse-wheel event as the application-wide bindings deliver it: X11
+// button 4 or 5, or a <MouseWheel> event (num 0) with its delta.
+struct WheelEvent {
+  int num = 0;
+  int delta = 0;
+};
+
+class TivornApp {
+ public:
+  // backend: input for engine and player; without one the app makes a
+  //   SystemInputBackend on `facility`.
+  // facility: the input facility of the backend, the hotkey manager and the
+  //   recorder; without one the system's (tests hand in input::NullFacility).
+  // dialogs: message boxes and file dialogs; without one Tk's own.
+  TivornApp(tk::Interp& root, AppConfig config, InputBackend* backend = nullptr,
+            std::shared_ptr<input::Facility> facility = nullptr, Dialogs* dialogs = nullptr);
+  ~TivornApp();
+  TivornApp(const TivornApp&) = delete;
+  TivornApp& operator=(const TivornApp&) = delete;
+
+  // ---- program entry and close (app.cpp) ----
+  void _quit();
+
+  // ---- theme and building blocks (theme.cpp) ----
+  tk::Widget _card(const tk::Widget& parent, const std::string& title);
+  tk::Widget _lbl(const tk::Widget& parent, const std::string& text, int row, int col = 0);
+  // (outer, inner) of a new scrollable tab page in the notebook nb.
+  std::pair<tk::Widget, tk::Widget> _scrollable(const tk::Widget& nb);
+
+  // ---- views and layout (views.cpp) ----
+  void _build();
+  void _build_mini();
+  void _on_resize(const std::string& widget, int width, int height);
+  void _set_mini(bool mini);
+  void _stack_mini_buttons(bool stacked);
+  void _on_wheel(const WheelEvent& event);
+  void _restore_geometry(const std::string& geometry);
+
+  // ---- tab pages (tabs.cpp); each returns the page's outer frame ----
+  tk::Widget _tab_click(const tk::Widget& nb);
+  tk::Widget _tab_position(const tk::Widget& nb);
+  tk::Widget _tab_macro(const tk::Widget& nb);
+  tk::Widget _tab_settings(const tk::Widget& nb);
+
+  // ---- form binding and profiles (form.cpp) ----
+  static std::string _key_for(const LabelTable& mapping, const std::string& value);
+  static std::string _fmt(double value);
+  // The field's number (rounded half to even for integer fields), or a
+  // failure (std::runtime_error) carrying one German message.
+  double _num(const tk::StringVar& variable, const std::string& label, double minimum = 0,
+              bool integer = false);
+  void _load(const AppConfig& config);
+  // A new configuration from the form, or a failure carrying one German
+  // message (several lines possible).
+  AppConfig _collect();
+  void _profile_save();
+  void _profile_load();
+  void _reset();
+  void _apply_on_top();
+
+  // ---- inbox, status and click commands (status.cpp) ----
+  void _poll();
+  void _set_status(const std::string& text, bool active = false);
+  void _sync_state();
+  void start_clicking();
+  void stop_all();
+  void toggle_clicking();
+  void _on_tick(long long count);           // engine thread
+  void _on_countdown(double seconds_left);  // engine thread
+  std::string _mouse_text();
+
+  // ---- position picker and point list (picker.cpp) ----
+  void _pick(const std::string& target);
+  void _use_position(const std::string& target, int x, int y);
+  void capture_cursor();
+  void _refresh_sequence();
+  std::optional<int> _selected();
+  void _seq_remove();
+  void _seq_move(int step);
+  void _seq_clear();
+
+  // ---- hotkey assignment and dispatch (hotkey_commands.cpp) ----
+  void _capture_hotkey(const std::string& name);
+  void _handle_hotkey(const std::string& combo);
+  void _refresh_hotkeys();
+
+  // ---- macro commands (macro_commands.cpp) ----
+  void toggle_record();
+  void toggle_play();
+  void _macro_save();
+  void _macro_load();
+  void _macro_clear();
+
+  // ---- fields ----
+  tk::Interp& root;
+  AppConfig cfg;
+  // Owned only when the app made it; `backend` is what everyone uses.
+  std::unique_ptr<InputBackend> owned_backend_;
+  InputBackend* backend = nullptr;
+  std::shared_ptr<input::Facility> facility_;
+  std::unique_ptr<Dialogs> owned_dialogs_;
+  Dialogs* dialogs = nullptr;
+  Inbox inbox;
+  std::unique_ptr<ClickEngine> engine;
+  std::unique_ptr<MacroPlayer> player;
+  std::unique_ptr<MacroRecorder> recorder;  // set while a recording runs
+  Macro macro;
+  std::unique_ptr<HotkeyManager> hotkeys;
+
+  // Shared with the engine thread; _started_at holds steady_clock ticks or
+  // NOT_STARTED.
+  static constexpr std::int64_t NOT_STARTED = INT64_MIN;
+  std::atomic<long long> _count{0};
+  std::atomic<double> _countdown{0.0};
+  std::atomic<std::int64_t> _started_at{NOT_STARTED};
+
+  std::optional<std::string> _capturing;
+  std::optional<tk::Widget> _picker;
+  std::optional<bool> _mini;
+  std::optional<bool> _stacked;
+  std::optional<bool> _status_active;
+  // Path name of a tab page's outer frame → its canvas.
+  std::map<std::string, tk::Widget> _scrollers;
+  std::vector<Point> sequence;
+
+  // Compact view.
+  tk::Widget mini, mini_status, mini_count, mini_unit, mini_btns, mini_start, mini_stop;
+  tk::StringVar interval, unit;
+  // Full view.
+  tk::Widget full, status_box, status_label, stat_count, stat_cps, stat_time, stat_hint;
+  tk::Widget start_btn, stop_btn, notebook;
+  // KLICKEN.
+  tk::StringVar action, key, button, click_type, hold, jitter, repeat_mode, repeat_count, duration,
+      start_delay;
+  tk::Widget key_entry, button_box;
+  // POSITION.
+  tk::StringVar pos_mode, fx, fy, pos_jitter;
+  tk::BoolVar restore;
+  tk::Widget seq_list, capture_hint;
+  // MAKRO.
+  tk::Widget rec_btn, play_btn, macro_info;
+  tk::StringVar macro_repeat, macro_speed, macro_pause;
+  // SETUP.
+  std::map<std::string, tk::Widget> hotkey_labels, hotkey_buttons;
+  tk::BoolVar on_top, minimize, beep, failsafe;
+
+  // Every Tcl command this object registered (bindings, -command, traces,
+  // timers). Declared last so that it goes first: nothing Tk calls later can
+  // reach a destroyed object.
+  tk::Callbacks tcl;
+};
+
+}  // namespace tivorn

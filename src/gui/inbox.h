@@ -1,0 +1,62 @@
+// The inbox: what worker and listener threads report to the UI thread.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tivorn {
+
+// One entry: a kind followed by its values —
+// ("hotkey", combo), ("finished", count, reason),
+// ("macro_progress", loop, total), ("macro_finished", reason).
+struct AppMessage {
+  using Value = std::variant<long long, std::string>;
+  std::string kind;
+  std::vector<Value> values;
+
+  // The value at index as a number or text; a missing value or another kind
+  // gives 0 or the empty text.
+  long long number(std::size_t index) const {
+    if (index < values.size())
+      if (auto* n = std::get_if<long long>(&values[index])) return *n;
+    return 0;
+  }
+  std::string text(std::size_t index) const {
+    if (index < values.size())
+      if (auto* s = std::get_if<std::string>(&values[index])) return *s;
+    return {};
+  }
+};
+
+// Thread-safe FIFO with many producers and one consumer; posting never waits
+// for the consumer.
+class Inbox {
+ public:
+  void post(AppMessage message) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(message));
+  }
+  // The oldest entry, or nothing when empty; never waits.
+  std::optional<AppMessage> try_take() {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return std::nullopt;
+    AppMessage message = std::move(queue_.front());
+    queue_.pop_front();
+    return message;
+  }
+  bool empty() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<AppMessage> queue_;
+};
+
+}  // namespace tivorn

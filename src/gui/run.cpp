@@ -1,0 +1,37 @@
+#include "gui/run.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace tivorn {
+
+int run(const RunParts& parts) {
+  std::optional<tk::Interp> tk;
+  try {
+    tk.emplace();
+  } catch (const std::exception& error) {
+    // No window can show this (typically: no display).
+    std::fprintf(stderr, "Tivorn: Fenster geht nicht: %s\n", error.what());
+    return 2;
+  }
+  std::unique_ptr<TivornApp> app;
+  try {
+    AppConfig config = load_config();
+    app = parts.make_app ? parts.make_app(*tk, std::move(config))
+                         : std::make_unique<TivornApp>(*tk, std::move(config));
+  } catch (const std::exception& error) {
+    std::unique_ptr<Dialogs> dialogs =
+        parts.make_dialogs ? parts.make_dialogs(*tk) : std::make_unique<TkDialogs>(*tk);
+    try {
+      tk->call({"wm", "withdraw", "."});
+      dialogs->error("Tivorn", std::string("Start fehlgeschlagen:\n") + error.what());
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "Tivorn: Start fehlgeschlagen: %s\n", error.what());
+    }
+    return 1;
+  }
+  tk->mainloop();
+  return 0;
+}
+
+}  // namespace tivorn

@@ -1,0 +1,25 @@
+// Starting the window: Tk root, configuration, application object, event loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "gui/app.h"
+#include "gui/dialogs.h"
+#include "tk.h"
+
+namespace tivorn {
+
+// What run builds; tests replace pieces (a failing constructor, scripted
+// dialogs, a null input facility).
+struct RunParts {
+  std::function<std::unique_ptr<TivornApp>(tk::Interp&, AppConfig)> make_app;
+  std::function<std::unique_ptr<Dialogs>(tk::Interp&)> make_dialogs;
+};
+
+// Runs the window until it is closed; returns the process's exit status.
+// Without a display: one line on stderr and status 2. A failed start: the
+// box "Start fehlgeschlagen:\n{message}" and status 1.
+int run(const RunParts& parts = {});
+
+}  // namespace tivorn

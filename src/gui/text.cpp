@@ -1,0 +1,17 @@
+#include "gui/text.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace tivorn {
+
+std::string upper(std::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicode.toUpper(icu::Locale::getRoot());
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
+}
+
+}  // namespace tivorn

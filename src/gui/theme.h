@@ -1,0 +1,38 @@
+// The window's look: colours, sizes, the base font and the two free
+// building blocks. The methods _card, _lbl and _scrollable live in TivornApp.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "tk.h"
+
+namespace tivorn {
+
+inline constexpr const char* BG = "#ffffff";
+inline constexpr const char* FG = "#000000";
+inline constexpr const char* MUTED = "#555555";
+inline constexpr const char* OFF = "#9a9a9a";
+inline constexpr int BORDER = 3;
+inline constexpr int SHADOW = 6;
+
+struct Font {
+  std::string family;
+  int size = 10;
+  // The font as one Tk word: {family size} or {family size bold}.
+  tk::Arg arg(int extra_size = 0, bool bold = false) const;
+};
+
+// The base font; ("TkFixedFont", 10) until _apply_theme chooses the real one.
+// Read by widgets that take a font directly (point list, picker overlay).
+extern Font FONT;
+
+// Installs theme, fonts, styles and option-database entries; sets FONT.
+void _apply_theme(tk::Interp& root);
+
+// A classic frame with a themed inner frame and a hard L-shaped shadow.
+// frame_options go to the inner frame. The caller places the wrap.
+std::pair<tk::Widget, tk::Widget> _shadowed(const tk::Widget& parent,
+                                            std::initializer_list<tk::Arg> frame_options = {});
+
+}  // namespace tivorn
