@@ -23,8 +23,8 @@ using Object = std::vector<Member>;
 enum class Type { null, boolean, integer, floating, string, array, object };
 
 // One JSON value. Integers are 64-bit; a whole number in a file that does not
-// fit is read as a floating-point value, so every conversion to an integer
-// field has to check the range anyway (see to_int64 in the users).
+// fit is read as a floating-point value, so every conversion of a number to
+// an integer field has to check finiteness and range.
 class Value {
  public:
   Value() = default;
@@ -79,9 +79,11 @@ class ParseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Standard JSON in UTF-8 plus the bare words NaN, Infinity and -Infinity.
-// A number with a fraction or an exponent is floating-point, any other an
-// integer. Invalid UTF-8 and a byte-order mark fail.
+// Standard JSON in UTF-8 plus the bare words NaN, Infinity and -Infinity
+// (RapidJSON also takes Inf, -Inf and -NaN). A number with a fraction or an
+// exponent is floating-point, any other an integer. Invalid UTF-8, a
+// byte-order mark, a number beyond the double range and nesting deeper than
+// 1000 levels fail; the message names line and column (in characters).
 Value parse(std::string_view text);
 
 // Reads a whole file and parses it; a file that cannot be read fails with a
@@ -93,6 +95,8 @@ Value read_file(const std::filesystem::path& path);
 std::string format_double(double value);
 
 // Configuration text: 2-space indent, non-ASCII written as is.
+// Both writers replace bytes that are not UTF-8 with U+FFFD so that what they
+// write can always be read back.
 std::string write_config(const Value& value);
 // Macro text: 1-space indent, pure ASCII with \u escapes.
 std::string write_macro(const Value& value);

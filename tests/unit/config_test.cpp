@@ -160,6 +160,19 @@ TEST(ConfigSave, SaveThenLoadGivesTheSameRecord) {
   EXPECT_EQ(loaded, saved);
 }
 
+// A text that is not UTF-8 must not make the whole file unreadable on the
+// next start.
+TEST(ConfigSave, BytesThatAreNotUtf8DoNotCostTheOtherFields) {
+  test::TempDir dir;
+  AppConfig cfg;
+  cfg.window_geometry = "800x600\xFF";
+  cfg.beep = true;
+  save_config(cfg, dir / "config.json");
+  const AppConfig loaded = load_config(dir / "config.json");
+  EXPECT_EQ(loaded.window_geometry, "800x600\uFFFD");
+  EXPECT_TRUE(loaded.beep);
+}
+
 TEST(ConfigSave, CreatesMissingFoldersAndReplacesTheWholeFile) {
   test::TempDir dir;
   const auto file = dir / "a" / "b" / "c" / "config.json";
@@ -361,6 +374,8 @@ TEST(ConfigFill, ChangesTheGivenRecordAndIgnoresNonObjects) {
 
 // ---- the folder ----------------------------------------------------------
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+
 // Sets environment variables for one test and puts the old values back.
 class ConfigEnvironmentTest : public ::testing::Test {
  protected:
@@ -387,7 +402,6 @@ class ConfigEnvironmentTest : public ::testing::Test {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 TEST_F(ConfigEnvironmentTest, ConfigDirFollowsXdgConfigHome) {
   set("HOME", "/home/tester");
   set("XDG_CONFIG_HOME", "/xdg/conf");
