@@ -35,7 +35,7 @@ void init_tcl_library() {
 
 // What a registered command carries: the function and where it belongs.
 struct CommandData {
-  Callbacks::Fn fn;
+  Callbacks::ResultFn fn;
   bool once = false;
   std::string name;
   std::weak_ptr<bool> owner_alive;
@@ -59,15 +59,16 @@ int run_command(ClientData client_data, Tcl_Interp* interp, int objc, Tcl_Obj* c
   args.reserve(objc > 0 ? objc - 1 : 0);
   for (int i = 1; i < objc; ++i) args.emplace_back(Tcl_GetString(objv[i]));
   try {
+    std::string result;
     if (data->once) {
       // A one-shot command removes itself before it runs; the data goes with it.
-      Callbacks::Fn fn = std::move(data->fn);
+      Callbacks::ResultFn fn = std::move(data->fn);
       Tcl_DeleteCommandFromToken(interp, data->token);
-      if (fn) fn(args);
+      if (fn) result = fn(args);
     } else if (data->fn) {
-      data->fn(args);
+      result = data->fn(args);
     }
-    Tcl_ResetResult(interp);
+    Tcl_SetObjResult(interp, new_text(result));
     return TCL_OK;
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, new_text(error.what()));
@@ -149,6 +150,7 @@ Interp::Interp(std::string app_name) {
 }
 
 Interp::~Interp() {
+  alive_token_.reset();
   if (!interp_) return;
   if (alive()) {
     Tcl_Obj* words[] = {retained(new_text("destroy")), retained(new_text("."))};
@@ -302,11 +304,12 @@ void BoolVar::set(bool value) const {
 
 // ---- Callbacks -------------------------------------------------------------
 
-Callbacks::Callbacks(Interp& interp) : interp_(&interp), alive_(std::make_shared<bool>(true)) {}
+Callbacks::Callbacks(Interp& interp)
+    : interp_(&interp), interp_alive_(interp.alive_token_), alive_(std::make_shared<bool>(true)) {}
 
 Callbacks::~Callbacks() {
   alive_.reset();
-  if (!interp_->raw()) return;
+  if (interp_alive_.expired() || !interp_->raw()) return;
   for (const auto& [variable, command] : traces_) {
     try {
       interp_->call({"trace", "remove", "variable", variable, "write", command});
@@ -316,7 +319,7 @@ Callbacks::~Callbacks() {
   for (const std::string& name : names_) Tcl_DeleteCommand(interp_->raw(), name.c_str());
 }
 
-std::string Callbacks::register_command(Fn fn, bool once) {
+std::string Callbacks::register_command(ResultFn fn, bool once) {
   auto* data = new CommandData;
   data->fn = std::move(fn);
   data->once = once;
@@ -329,23 +332,43 @@ std::string Callbacks::register_command(Fn fn, bool once) {
   return data->name;
 }
 
-std::string Callbacks::command(std::function<void()> fn) {
-  return register_command([fn = std::move(fn)](const Args&) { fn(); }, false);
+namespace {
+
+Callbacks::ResultFn without_result(std::function<void()> fn) {
+  return [fn = std::move(fn)](const Args&) {
+    fn();
+    return std::string();
+  };
 }
 
-std::string Callbacks::command(Fn fn) { return register_command(std::move(fn), false); }
+Callbacks::ResultFn without_result(Callbacks::Fn fn) {
+  return [fn = std::move(fn)](const Args& args) {
+    fn(args);
+    return std::string();
+  };
+}
+
+}  // namespace
+
+std::string Callbacks::command(std::function<void()> fn) {
+  return register_command(without_result(std::move(fn)), false);
+}
+
+std::string Callbacks::command(Fn fn) { return register_command(without_result(std::move(fn)), false); }
+
+std::string Callbacks::function(ResultFn fn) { return register_command(std::move(fn), false); }
 
 void Callbacks::bind(std::string_view tag, std::string_view sequence,
                      const std::vector<std::string>& fields, Fn fn, bool add) {
   // The script is our own command name plus %-fields; Tk substitutes each
   // field as one properly quoted word.
-  std::string script = (add ? "+" : "") + register_command(std::move(fn), false);
+  std::string script = (add ? "+" : "") + register_command(without_result(std::move(fn)), false);
   for (const std::string& field : fields) script += " " + field;
   interp_->call({"bind", tag, sequence, script});
 }
 
 void Callbacks::trace_variable(const std::string& name, std::function<void()> fn) {
-  std::string command = register_command([fn = std::move(fn)](const Args&) { fn(); }, false);
+  std::string command = register_command(without_result(std::move(fn)), false);
   interp_->call({"trace", "add", "variable", name, "write", command});
   traces_.emplace_back(name, command);
 }
@@ -359,7 +382,7 @@ void Callbacks::trace_write(const BoolVar& variable, std::function<void()> fn) {
 }
 
 std::string Callbacks::after(int ms, std::function<void()> fn) {
-  std::string command = register_command([fn = std::move(fn)](const Args&) { fn(); }, true);
+  std::string command = register_command(without_result(std::move(fn)), true);
   return interp_->call({"after", ms, command});
 }
 

@@ -130,6 +130,8 @@ class Interp {
  private:
   friend class Callbacks;
   Tcl_Interp* interp_ = nullptr;
+  // Expires with the interpreter, so callbacks outliving it clean up nothing.
+  std::shared_ptr<bool> alive_token_ = std::make_shared<bool>(true);
   std::uint64_t next_id_ = 0;
   std::vector<std::string> background_errors_;
   std::string error_command_;
@@ -198,6 +200,7 @@ class BoolVar {
 class Callbacks {
  public:
   using Fn = std::function<void(const Args&)>;
+  using ResultFn = std::function<std::string(const Args&)>;
 
   explicit Callbacks(Interp& interp);
   ~Callbacks();
@@ -210,6 +213,8 @@ class Callbacks {
   std::string command(std::function<void()> fn);
   // A command that receives the words Tk appends when it calls it.
   std::string command(Fn fn);
+  // A command whose result is fn's return value (e.g. a -validatecommand).
+  std::string function(ResultFn fn);
   // Binds sequence on tag (a path name, a class or "all") to fn, which gets
   // the values of the %-fields (e.g. {"%W", "%w", "%h"}) as its arguments.
   // add keeps the bindings already there.
@@ -223,10 +228,11 @@ class Callbacks {
   void cancel_after(const std::string& id);
 
  private:
-  std::string register_command(Fn fn, bool once);
+  std::string register_command(ResultFn fn, bool once);
   void trace_variable(const std::string& name, std::function<void()> fn);
 
   Interp* interp_;
+  std::weak_ptr<bool> interp_alive_;
   std::shared_ptr<bool> alive_;
   std::set<std::string> names_;
   std::vector<std::pair<std::string, std::string>> traces_;  // variable, command

@@ -20,9 +20,10 @@ int run(const RunParts& parts) {
     app = parts.make_app ? parts.make_app(*tk, std::move(config))
                          : std::make_unique<TivornApp>(*tk, std::move(config));
   } catch (const std::exception& error) {
-    std::unique_ptr<Dialogs> dialogs =
-        parts.make_dialogs ? parts.make_dialogs(*tk) : std::make_unique<TkDialogs>(*tk);
+    TkDialogs tk_dialogs(*tk);
+    Dialogs* dialogs = parts.dialogs ? parts.dialogs : &tk_dialogs;
     try {
+      // The half-built window stays hidden behind the box.
       tk->call({"wm", "withdraw", "."});
       dialogs->error("Tivorn", std::string("Start fehlgeschlagen:\n") + error.what());
     } catch (const std::exception&) {

@@ -14,7 +14,7 @@ namespace tivorn {
 // dialogs, a null input facility).
 struct RunParts {
   std::function<std::unique_ptr<TivornApp>(tk::Interp&, AppConfig)> make_app;
-  std::function<std::unique_ptr<Dialogs>(tk::Interp&)> make_dialogs;
+  Dialogs* dialogs = nullptr;  // unset: Tk's message boxes
 };
 
 // Runs the window until it is closed; returns the process's exit status.
