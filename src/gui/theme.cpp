@@ -136,7 +136,10 @@ void _apply_theme(tk::Interp& tk) {
   map_style(tk, "TNotebook.Tab",
             {"-background", tk::list({"selected", FG}), "-foreground", tk::list({"selected", BG}),
              "-lightcolor", tk::list({"selected", FG}), "-expand",
-             tk::list({"selected", tk::list({0, 0, 0, 0})})});
+             tk::list({"selected", tk::list({0, 0, 0, 0})}),
+             // clam gives the selected tab a padding of its own, which would
+             // make it smaller than the others.
+             "-padding", tk::list({"selected", tk::list({14, 6})})});
 
   // Drop-down lists of combo boxes are classic list boxes that styles miss.
   tk.call({"option", "add", "*TCombobox*Listbox.background", BG});
