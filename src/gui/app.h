@@ -162,6 +162,9 @@ class TivornApp {
 
   std::optional<std::string> _capturing;
   std::optional<tk::Widget> _picker;
+  // The open (or last) overlay's bindings and timers; replaced by the next
+  // _pick, never from inside one of its own callbacks.
+  std::unique_ptr<tk::Callbacks> _picker_tcl;
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
   std::optional<bool> _status_active;
