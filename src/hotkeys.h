@@ -69,13 +69,20 @@ class HotkeyManager {
   HotkeyManager& operator=(const HotkeyManager&) = delete;
 
   // true when listening was set up; false with the message in `error`.
+  // A second start while listening changes nothing. In child-process mode,
+  // call it from a thread that lives as long as the listening should (the
+  // UI thread): on Linux the child ends when the thread that started it ends.
   bool start();
-  // Ends listening; safe without start. Does not wait for the pump.
+  // Ends listening; safe without start. Terminates and reaps the child, but
+  // does not wait for the pump, which ends within one 0.5 s wait (the
+  // destructor joins it).
   void stop();
 
   std::optional<std::string> error;
 
  private:
+  void start_in_process();
+  void start_child();
   void _pump();
 
   std::function<void(const std::string&)> dispatch;

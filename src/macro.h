@@ -72,6 +72,9 @@ class MacroRecorder {
  private:
   void _add(const std::string& kind, double x, double y, const std::string& button = "left",
             int dx = 0, int dy = 0);
+  // _add for a caller that holds _lock already.
+  void _add_locked(const std::string& kind, double x, double y, const std::string& button = "left",
+                   int dx = 0, int dy = 0);
   static std::optional<std::string> _button_name(const std::optional<std::string>& button);
 
   std::function<bool(int, int)> ignore;
@@ -112,7 +115,9 @@ class MacroPlayer {
   StopEvent _stop;
   std::thread _thread;
   std::atomic<bool> _running{false};
-  std::mutex _lock;
+  std::mutex _lock;  // guards _thread and _thread_done
+  std::condition_variable _done_cv;
+  bool _thread_done = true;  // the latest worker has returned from _run
 };
 
 }  // namespace tivorn

@@ -1,0 +1,236 @@
+// HotkeyManager without a display: in process over the scripted null
+// facility, and through a child process played by a small shell script that
+// writes combos into the pipe the way the hotkey listener process does.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hotkeys.h"
+#include "input/null.h"
+#include "temp_dir.h"
+
+namespace tivorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Dispatched {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> combos;
+
+  std::function<void(const std::string&)> callback() {
+    return [this](const std::string& combo) {
+      {
+        std::lock_guard lock(mutex);
+        combos.push_back(combo);
+      }
+      changed.notify_all();
+    };
+  }
+  bool wait_for_count(std::size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 20s, [&] { return combos.size() >= n; });
+  }
+  std::vector<std::string> all() {
+    std::lock_guard lock(mutex);
+    return combos;
+  }
+};
+
+KeyEvent named(const char* name) { return KeyEvent{name, std::nullopt, std::nullopt}; }
+KeyEvent typed(const char* text, long vk) { return KeyEvent{std::nullopt, vk, text}; }
+
+// Processes whose parent is this process.
+std::vector<pid_t> children() {
+  std::vector<pid_t> out;
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
+        parent == ::getpid())
+      out.push_back(pid);
+  }
+  closedir(proc);
+  return out;
+}
+
+// Whether a thread of this process carries the name.
+bool thread_named(const std::string& name) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool found = false;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm("/proc/self/task/" + std::string(entry->d_name) + "/comm");
+    std::string text;
+    if (std::getline(comm, text) && text == name) found = true;
+  }
+  closedir(tasks);
+  return found;
+}
+
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(HotkeyManager, StopWithoutStartAndASecondStopDoNothing) {
+  Dispatched dispatched;
+  auto facility = std::make_shared<input::NullFacility>();
+  for (const auto mode : {HotkeyManager::Mode::in_process, HotkeyManager::Mode::child_process}) {
+    HotkeyManager manager(dispatched.callback(), facility, mode);
+    manager.stop();
+    manager.stop();
+    EXPECT_FALSE(manager.error);
+  }
+  EXPECT_EQ(facility->keyboard_listeners(), 0);
+  EXPECT_TRUE(children().empty());
+}
+
+TEST(HotkeyManager, InProcessFeedsListenerEventsThroughTheTracker) {
+  Dispatched dispatched;
+  auto facility = std::make_shared<input::NullFacility>();
+  HotkeyManager manager(dispatched.callback(), facility, HotkeyManager::Mode::in_process);
+  ASSERT_TRUE(manager.start());
+  EXPECT_FALSE(manager.error);
+  EXPECT_EQ(facility->keyboard_listeners(), 1);
+  EXPECT_TRUE(manager.start());  // already listening: no second listener
+  EXPECT_EQ(facility->keyboard_listeners(), 1);
+
+  facility->send_key_press(named("shift_r"));
+  facility->send_key_press(named("ctrl_l"));
+  facility->send_key_press(typed("s", 83));
+  facility->send_key_press(typed("s", 83));  // auto-repeat
+  facility->send_key_release(typed("s", 83));
+  facility->send_key_release(named("ctrl_l"));
+  facility->send_key_release(named("shift_r"));
+  facility->send_key_press(named("f6"));
+  EXPECT_EQ(dispatched.all(), (std::vector<std::string>{"ctrl+shift+s", "f6"}));
+
+  manager.stop();
+  EXPECT_EQ(facility->keyboard_listeners(), 0);
+  facility->send_key_press(named("f7"));
+  EXPECT_EQ(dispatched.all().size(), 2u);
+}
+
+TEST(HotkeyManager, AFailedStartLeavesTheMessageInError) {
+  Dispatched dispatched;
+  auto facility = std::make_shared<input::NullFacility>();
+  facility->set_listeners_fail("Keine Tastatur");
+  HotkeyManager in_process(dispatched.callback(), facility, HotkeyManager::Mode::in_process);
+  EXPECT_FALSE(in_process.start());
+  EXPECT_EQ(in_process.error, "Keine Tastatur");
+  in_process.stop();
+
+  HotkeyManager missing(dispatched.callback(), facility, HotkeyManager::Mode::child_process,
+                        "/nonexistent/tivorn");
+  EXPECT_FALSE(missing.start());
+  ASSERT_TRUE(missing.error);
+  EXPECT_NE(missing.error->find("/nonexistent/tivorn"), std::string::npos) << *missing.error;
+  EXPECT_TRUE(children().empty());
+}
+
+// A stand-in for the hotkey listener process: checks the marker, writes
+// combos into the pipe whose number it was given (in two writes, the second
+// finishing a line the first began), then waits to be terminated.
+constexpr const char* FAKE_LISTENER =
+    "#!/bin/sh\n"
+    "[ \"$1\" = --tivorn-hotkey-listener ] || exit 3\n"
+    "printf 'ctrl+s\\nf6\\nctrl+al' >&$2\n"
+    "printf 't+x\\n' >&$2\n"
+    "exec sleep 1000\n";
+
+TEST(HotkeyManager, ThroughTheChildEachLineIsACombo) {
+  test::TempDir dir;
+  const auto script = dir.write("listener.sh", FAKE_LISTENER);
+  ::chmod(script.c_str(), 0755);
+
+  Dispatched dispatched;
+  auto facility = std::make_shared<input::NullFacility>();
+  HotkeyManager manager(dispatched.callback(), facility, HotkeyManager::Mode::child_process,
+                        script.string());
+  ASSERT_TRUE(manager.start()) << manager.error.value_or("");
+  ASSERT_TRUE(dispatched.wait_for_count(3));
+  EXPECT_EQ(dispatched.all(), (std::vector<std::string>{"ctrl+s", "f6", "ctrl+alt+x"}));
+  EXPECT_EQ(facility->keyboard_listeners(), 0);  // nothing listens in this process
+  EXPECT_TRUE(thread_named("tivorn-hotkeys"));
+  const auto child = children();
+  ASSERT_EQ(child.size(), 1u);
+
+  // stop terminates and reaps the child; the pump notices within its wait.
+  manager.stop();
+  errno = 0;
+  EXPECT_EQ(::kill(child[0], 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_TRUE(eventually([] { return !thread_named("tivorn-hotkeys"); }));
+}
+
+TEST(HotkeyManager, AChildThatEndsOnItsOwnEndsThePumpQuietly) {
+  test::TempDir dir;
+  const auto script = dir.write("listener.sh", "#!/bin/sh\nprintf 'f9\\n' >&$2\nexit 0\n");
+  ::chmod(script.c_str(), 0755);
+  Dispatched dispatched;
+  HotkeyManager manager(dispatched.callback(), std::make_shared<input::NullFacility>(),
+                        HotkeyManager::Mode::child_process, script.string());
+  ASSERT_TRUE(manager.start());
+  ASSERT_TRUE(dispatched.wait_for_count(1));
+  EXPECT_TRUE(eventually([] { return !thread_named("tivorn-hotkeys"); }));
+  manager.stop();  // reaps the exited child
+  EXPECT_TRUE(children().empty());
+  EXPECT_EQ(dispatched.all(), std::vector<std::string>{"f9"});
+}
+
+TEST(HotkeyListenerEntry, OnlyTheMarkerAsFirstArgumentSelectsTheListener) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> status;
+  };
+  const Case cases[] = {
+      {{"tivorn"}, std::nullopt},
+      {{"tivorn", "--other"}, std::nullopt},
+      {{"tivorn", "x", "--tivorn-hotkey-listener", "3"}, std::nullopt},
+      {{"tivorn", "--tivorn-hotkey-listener"}, 2},           // no pipe
+      {{"tivorn", "--tivorn-hotkey-listener", "drei"}, 2},   // not a number
+      {{"tivorn", "--tivorn-hotkey-listener", "-3"}, 2},
+      // Started by a program that is no longer its parent: ends at once.
+      {{"tivorn", "--tivorn-hotkey-listener", "1", "-1"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = c.args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(run_hotkey_listener_if_requested(static_cast<int>(c.args.size()), argv.data()),
+              c.status)
+        << c.args.size();
+  }
+}
+
+}  // namespace
+}  // namespace tivorn
