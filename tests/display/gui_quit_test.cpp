@@ -49,13 +49,7 @@ TEST_F(GuiTest, CloseButtonOfTheWindowManagerRunsQuit) {
 TEST_F(GuiTest, QuitWithAnInvalidFormWritesTheLastValidConfiguration) {
   open(sample_config());
   app_->interval.set("zwölf");
-  bool collect_fails = false;
-  try {
-    app_->_collect();
-  } catch (const std::exception&) {
-    collect_fails = true;
-  }
-  if (!collect_fails) GTEST_SKIP() << "the form does not validate the interval yet";
+  ASSERT_THROW(app_->_collect(), std::exception);
   app_->_quit();
   EXPECT_FALSE(tk_.alive());
   EXPECT_EQ(load_config(), sample_config());  // with the stored, not the current, geometry
