@@ -1,8 +1,153 @@
-// Form binding and profiles. Placeholder until the form is bound: the form
-// collects as the current configuration.
+// Form binding and profiles: the form's Tk variables ↔ AppConfig, the
+// profile commands of the SETUP tab and the "Immer oben" option.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "gui/app.h"
+#include "gui/labels.h"
+#include "hotkeys.h"
+#include "json.h"
 
 namespace tivorn {
+
+namespace {
+
+// Milliseconds per unit of the interval field; "cps" converts by the
+// reciprocal and has no factor.
+const std::vector<std::pair<std::string, double>> UNIT_FACTORS = {
+    {"ms", 1.0}, {"s", 1000.0}, {"min", 60000.0}};
+
+const std::vector<std::string> UNITS = {"ms", "s", "min", "cps"};
+
+// 2^63: the first whole number that no longer fits an int64 field. Every
+// double below it converts without overflow.
+constexpr double INT64_END = 9223372036854775808.0;
+
+double unit_factor(const std::string& unit) {
+  for (const auto& [name, factor] : UNIT_FACTORS)
+    if (name == unit) return factor;
+  return 1.0;
+}
+
+std::string in_quotes(const std::string& text) { return "\u201E" + text + "\u201C"; }
+
+// White space as people paste it into a field: ASCII plus the Unicode
+// spaces (no-break space and friends).
+constexpr std::array<std::string_view, 29> WHITE_SPACE = {
+    " ",      "\t",     "\n",     "\v",     "\f",     "\r",     "\x1c",   "\x1d",
+    "\x1e",   "\x1f",   "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
+    "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
+    "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+
+std::size_t white_prefix(std::string_view text) {
+  for (std::string_view space : WHITE_SPACE)
+    if (text.starts_with(space)) return space.size();
+  return 0;
+}
+
+std::size_t white_suffix(std::string_view text) {
+  for (std::string_view space : WHITE_SPACE)
+    if (text.ends_with(space)) return space.size();
+  return 0;
+}
+
+std::string trim(std::string_view text) {
+  while (std::size_t n = white_prefix(text)) text.remove_prefix(n);
+  while (std::size_t n = white_suffix(text)) text.remove_suffix(n);
+  return std::string(text);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a number text, as the field grammar allows it:
+// [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit before
+// or after the point.
+struct NumberText {
+  bool negative = false;
+  std::string_view whole, fraction, exponent;  // exponent with its sign
+};
+
+std::optional<NumberText> split_number(std::string_view text) {
+  NumberText out;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.negative = text[i++] == '-';
+  std::size_t start = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  out.whole = text.substr(start, i - start);
+  if (i < text.size() && text[i] == '.') {
+    start = ++i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    out.fraction = text.substr(start, i - start);
+  }
+  if (out.whole.empty() && out.fraction.empty()) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    start = ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i == digits) return std::nullopt;
+    out.exponent = text.substr(start, i - start);
+  }
+  if (i != text.size()) return std::nullopt;
+  return out;
+}
+
+// Whether a number that the double range cannot hold is tiny (true) or huge.
+// Decided from the decimal exponent of its first significant digit; a long
+// exponent is clamped so that reading it cannot overflow.
+bool is_tiny(const NumberText& n) {
+  const std::string digits = std::string(n.whole) + std::string(n.fraction);
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return true;
+  long long exponent = 0;
+  std::string_view e = n.exponent;
+  bool negative = false;
+  if (!e.empty() && (e[0] == '+' || e[0] == '-')) {
+    negative = e[0] == '-';
+    e.remove_prefix(1);
+  }
+  for (char c : e) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+  if (negative) exponent = -exponent;
+  const long long lead = static_cast<long long>(n.whole.size()) - 1 - static_cast<long long>(first);
+  return exponent + lead < 0;
+}
+
+// The value of a text that matched the grammar; infinite when it is too
+// large for a double.
+double to_double(const NumberText& n, std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    value = is_tiny(n) ? 0.0 : HUGE_VAL;
+    return n.negative ? -value : value;
+  }
+  if (error != std::errc() || end != text.data() + text.size()) return NAN;
+  return value;
+}
+
+// Nearest whole number, an exact half going to the even neighbour; written
+// out so that it does not depend on the floating-point rounding mode.
+double round_half_even(double value) {
+  const double floor = std::floor(value);
+  const double rest = value - floor;
+  if (rest < 0.5) return floor;
+  if (rest > 0.5) return floor + 1.0;
+  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+}
+
+std::string whole(std::int64_t value) { return std::to_string(value); }
+
+}  // namespace
 
 std::string TivornApp::_key_for(const LabelTable& mapping, const std::string& value) {
   for (const auto& [label, stored] : mapping)
@@ -10,26 +155,214 @@ std::string TivornApp::_key_for(const LabelTable& mapping, const std::string& va
   return mapping.empty() ? std::string() : mapping.front().first;
 }
 
-std::string TivornApp::_fmt(double value) { return std::to_string(value); }
+std::string TivornApp::_fmt(double value) {
+  // A double's fixed form has at most 309 digits before the point.
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  std::string text(buffer, result.ptr);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return text;
+}
 
-double TivornApp::_num(const tk::StringVar& variable, const std::string&, double, bool) {
-  return std::stod(variable.get());
+double TivornApp::_num(const tk::StringVar& variable, const std::string& label, double minimum,
+                       bool integer) {
+  std::string text = trim(variable.get());
+  for (char& c : text)
+    if (c == ',') c = '.';
+  const auto parts = split_number(text);
+  const double value = parts ? to_double(*parts, text) : NAN;
+  if (!std::isfinite(value)) throw std::runtime_error(in_quotes(label) + " ist keine Zahl.");
+  if (value < minimum) throw std::runtime_error(in_quotes(label) + ": mindestens " + _fmt(minimum) + ".");
+  if (!integer) return value;
+  const double rounded = round_half_even(value);
+  // Whole-number fields are 64 bits wide; a larger number must not wrap.
+  if (!(rounded < INT64_END)) throw std::runtime_error(in_quotes(label) + " ist zu groß.");
+  return rounded;
 }
 
 void TivornApp::_load(const AppConfig& config) {
+  const ClickSettings& click = config.click;
+  action.set(click.action);
+  key.set(click.key);
+  button.set(_key_for(BUTTON_LABELS, click.button));
+  click_type.set(_key_for(CLICK_LABELS, click.click_type));
+  hold.set(whole(click.hold_ms));
+
+  std::string shown_unit = "ms";
+  for (const std::string& known : UNITS)
+    if (config.interval_unit == known) shown_unit = known;
+  unit.set(_key_for(UNIT_LABELS, shown_unit));
+  if (shown_unit == "cps") {
+    // 0 ms (only a hand-edited file holds it) has no rate; it is shown as the
+    // fastest interval the form produces, 1 ms.
+    const double ms = click.interval_ms == 0 ? 1.0 : static_cast<double>(click.interval_ms);
+    interval.set(_fmt(1000.0 / ms));
+  } else {
+    interval.set(_fmt(static_cast<double>(click.interval_ms) / unit_factor(shown_unit)));
+  }
+
+  jitter.set(whole(click.jitter_ms));
+  repeat_mode.set(click.repeat_mode);
+  repeat_count.set(whole(click.repeat_count));
+  duration.set(_fmt(click.duration_s));
+  start_delay.set(_fmt(click.start_delay_s));
+
+  pos_mode.set(click.position_mode);
+  fx.set(whole(click.fixed_x));
+  fy.set(whole(click.fixed_y));
+
+  sequence = click.sequence;
+  _refresh_sequence();
+
+  pos_jitter.set(whole(click.position_jitter_px));
+  restore.set(click.restore_cursor);
+  failsafe.set(click.failsafe);
+
+  on_top.set(config.always_on_top);
+  minimize.set(config.minimize_on_start);
+  beep.set(config.beep);
+
+  macro_repeat.set(whole(config.macro_repeat));
+  macro_speed.set(_fmt(config.macro_speed));
+  macro_pause.set(whole(config.macro_loop_pause_ms));
+
   cfg.hotkeys = config.hotkeys;
+
+  _apply_on_top();
+  _refresh_hotkeys();
   _sync_state();
 }
 
 AppConfig TivornApp::_collect() {
-  AppConfig collected = cfg;
+  const std::string* unit_value = value_for(UNIT_LABELS, unit.get());
+  const std::string chosen_unit = unit_value ? *unit_value : "ms";
+
+  const double value = _num(interval, "Intervall", 0.001);
+  const double interval_ms = chosen_unit == "cps" ? 1000.0 / value : value * unit_factor(chosen_unit);
+  const double interval_whole = round_half_even(interval_ms);
+  // Minutes multiply by 60000: a number that passed as a number can still
+  // be beyond the field's width once converted.
+  if (!(interval_whole < INT64_END)) throw std::runtime_error(in_quotes("Intervall") + " ist zu groß.");
+
+  auto integer = [this](const tk::StringVar& variable, const char* label, double minimum) {
+    return static_cast<std::int64_t>(_num(variable, label, minimum, true));
+  };
+
+  ClickSettings click;
+  click.action = action.get();
+  click.key = trim(key.get());
+  const std::string* button_value = value_for(BUTTON_LABELS, button.get());
+  click.button = button_value ? *button_value : "left";
+  const std::string* click_value = value_for(CLICK_LABELS, click_type.get());
+  click.click_type = click_value ? *click_value : "single";
+  click.hold_ms = integer(hold, "Halten", 0);
+  click.interval_ms = std::max<std::int64_t>(1, static_cast<std::int64_t>(interval_whole));
+  click.jitter_ms = integer(jitter, "Zufall", 0);
+  click.repeat_mode = repeat_mode.get();
+  click.repeat_count = integer(repeat_count, "Anzahl", 1);
+  click.duration_s = _num(duration, "Zeit", 0.1);
+  click.start_delay_s = _num(start_delay, "Warten", 0);
+  click.position_mode = pos_mode.get();
+  click.fixed_x = integer(fx, "X", -1000000);
+  click.fixed_y = integer(fy, "Y", -1000000);
+  click.sequence = sequence;
+  click.position_jitter_px = integer(pos_jitter, "Streuung", 0);
+  click.restore_cursor = restore.get();
+  click.failsafe = failsafe.get();
+
+  std::vector<std::string> problems = click.validate();
+  if (click.action == "key" && !click.key.empty()) {
+    const bool known =
+        facility_ ? key_is_valid(click.key, facility_.get()) : key_is_valid(click.key);
+    if (!known)
+      problems.push_back("Taste " + in_quotes(click.key) +
+                         " kenne ich nicht. Geht z. B.: a, space, enter, tab, f1\u2013f12.");
+    // An unassigned hotkey is no hotkey, whatever the key normalizes to.
+    const std::string combo = normalize_combo(click.key);
+    const Hotkeys& h = cfg.hotkeys;
+    for (const std::string* assigned : {&h.toggle, &h.panic, &h.capture, &h.record, &h.play}) {
+      if (!assigned->empty() && *assigned == combo) {
+        problems.push_back(in_quotes(click.key) +
+                           " ist schon ein Hotkey \u2013 nimm eine andere Taste.");
+        break;
+      }
+    }
+  }
+  if (!problems.empty()) {
+    std::string message;
+    for (const std::string& problem : problems) {
+      if (!message.empty()) message += "\n";
+      message += problem;
+    }
+    throw std::runtime_error(message);
+  }
+
+  AppConfig collected;
+  collected.click = std::move(click);
+  collected.hotkeys = cfg.hotkeys;
+  collected.always_on_top = on_top.get();
+  collected.minimize_on_start = minimize.get();
+  collected.beep = beep.get();
+  collected.interval_unit = chosen_unit;
   collected.window_geometry = root.call({"wm", "geometry", "."});
+  collected.macro_repeat = integer(macro_repeat, "Wie oft", 0);
+  collected.macro_speed = _num(macro_speed, "Tempo", 0.05);
+  collected.macro_loop_pause_ms = integer(macro_pause, "Pause", 0);
   return collected;
 }
 
-void TivornApp::_profile_save() {}
-void TivornApp::_profile_load() {}
-void TivornApp::_reset() {}
-void TivornApp::_apply_on_top() {}
+void TivornApp::_profile_save() {
+  AppConfig collected;
+  try {
+    collected = _collect();
+  } catch (const std::exception& e) {
+    dialogs->error("Tivorn", e.what());
+    return;
+  }
+  FileDialogOptions options;
+  options.types = {{"Tivorn-Profil", {"*.json"}}};
+  options.default_extension = ".json";
+  options.initial_dir = config_dir().string();
+  const std::string path = dialogs->save_file(options);
+  if (path.empty()) return;
+  try {
+    save_config(collected, std::filesystem::path(path));
+  } catch (const std::exception& e) {
+    dialogs->error("Tivorn", e.what());
+    return;
+  }
+  _set_status("Profil gespeichert");
+}
+
+void TivornApp::_profile_load() {
+  FileDialogOptions options;
+  options.types = {{"Tivorn-Profil", {"*.json"}}, {"Alle Dateien", {"*"}}};
+  options.initial_dir = config_dir().string();
+  const std::string path = dialogs->open_file(options);
+  if (path.empty()) return;
+  AppConfig loaded;
+  try {
+    loaded = AppConfig::from_dict(json::read_file(std::filesystem::path(path)));
+  } catch (const std::exception& e) {
+    dialogs->error("Tivorn", std::string("Datei geht nicht:\n") + e.what());
+    return;
+  }
+  cfg = std::move(loaded);
+  _load(cfg);
+  _set_status("Profil geladen");
+}
+
+void TivornApp::_reset() {
+  if (!dialogs->ask_yes_no("Tivorn", "Alles zurücksetzen?")) return;
+  cfg = AppConfig();
+  _load(cfg);
+}
+
+void TivornApp::_apply_on_top() {
+  root.call({"wm", "attributes", ".", "-topmost", on_top.get() ? 1 : 0});
+}
 
 }  // namespace tivorn
