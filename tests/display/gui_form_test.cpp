@@ -2,9 +2,7 @@
 // messages of a form that cannot be collected, and the profile commands.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,8 +86,7 @@ class Form : public GuiTest {
  protected:
   Form() { open(); }
 
-  // Sets a variable of the form for the rest of one case and restores the
-  // whole form from cfg before the next.
+  // Cases of one table share the window; each starts from the form of cfg.
   void reset_form() { app_->_load(app_->cfg); }
 };
 
@@ -515,8 +512,7 @@ TEST_F(Form, CancelledDialogsAndAnsweredNoChangeNothing) {
   EXPECT_EQ(app_->cfg, before);
   EXPECT_EQ(*collect(*app_).config, form_before);
   EXPECT_EQ(shown_status(*app_), upper("Vorher"));
-  EXPECT_TRUE(std::filesystem::is_empty(home_.path()) ||
-              !std::filesystem::exists(config_dir()));
+  EXPECT_TRUE(std::filesystem::is_empty(home_.path())) << "a cancelled save writes nothing";
 }
 
 TEST_F(Form, ResetGivesDefaultsButKeepsTheWindowGeometry) {
