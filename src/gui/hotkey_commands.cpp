@@ -1,10 +1,88 @@
-// Hotkey assignment and dispatch. Placeholder.
+// Hotkey assignment on the SETUP page and dispatch of the combos the hotkey
+// manager reports. Everything here runs on the UI thread; the combos arrive
+// through the inbox.
+#include <string>
+
 #include "gui/app.h"
+#include "gui/theme.h"
 
 namespace tivorn {
 
-void TivornApp::_capture_hotkey(const std::string&) {}
-void TivornApp::_handle_hotkey(const std::string&) {}
-void TivornApp::_refresh_hotkeys() {}
+namespace {
+
+// One hotkey: its field in Hotkeys and the command it runs. The order is
+// the matching order: when two fields hold the same combo (possible only
+// through a hand-edited file), the first one wins.
+struct HotkeyCommand {
+  const char* field;
+  std::string Hotkeys::*value;
+  void (TivornApp::*command)();
+};
+
+constexpr HotkeyCommand COMMANDS[] = {
+    {"toggle", &Hotkeys::toggle, &TivornApp::toggle_clicking},
+    {"panic", &Hotkeys::panic, &TivornApp::stop_all},
+    {"capture", &Hotkeys::capture, &TivornApp::capture_cursor},
+    {"record", &Hotkeys::record, &TivornApp::toggle_record},
+    {"play", &Hotkeys::play, &TivornApp::toggle_play},
+};
+
+const HotkeyCommand* command_for(const std::string& field) {
+  for (const HotkeyCommand& entry : COMMANDS)
+    if (field == entry.field) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+void TivornApp::_capture_hotkey(const std::string& name) {
+  _capturing = name;
+  _refresh_hotkeys();
+}
+
+void TivornApp::_handle_hotkey(const std::string& combo) {
+  if (_capturing) {
+    const std::string field = *_capturing;
+    _capturing.reset();
+    // Escape alone means "no hotkey"; with modifiers it is a combo like any other.
+    const std::string value = combo == "esc" ? std::string() : normalize_combo(combo);
+    if (const HotkeyCommand* target = command_for(field)) {
+      if (!value.empty()) {
+        for (const HotkeyCommand& other : COMMANDS)
+          if (&other != target && cfg.hotkeys.*other.value == value) cfg.hotkeys.*other.value = "";
+      }
+      cfg.hotkeys.*target->value = value;
+    }
+    _refresh_hotkeys();
+    return;
+  }
+
+  // The picker overlay owns the pointer; a command now would act behind it.
+  if (_picker) return;
+
+  const std::string wanted = normalize_combo(combo);
+  for (const HotkeyCommand& entry : COMMANDS) {
+    const std::string& assigned = cfg.hotkeys.*entry.value;
+    if (!assigned.empty() && assigned == wanted) {
+      (this->*entry.command)();
+      return;
+    }
+  }
+}
+
+void TivornApp::_refresh_hotkeys() {
+  for (const auto& [field, row_label] : HOTKEY_LABELS) {
+    const HotkeyCommand* entry = command_for(field);
+    auto value_label = hotkey_labels.find(field);
+    auto button = hotkey_buttons.find(field);
+    if (!entry || value_label == hotkey_labels.end() || button == hotkey_buttons.end()) continue;
+    const bool awaited = _capturing == field;
+    value_label->second.configure(
+        {"-text", awaited ? std::string("▶ TASTE …") : pretty_combo(cfg.hotkeys.*entry->value),
+         "-foreground", FG});
+    button->second.configure({"-text", awaited ? "Esc = leer" : "Ändern"});
+  }
+  _sync_state();
+}
 
 }  // namespace tivorn

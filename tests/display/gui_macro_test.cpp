@@ -1,0 +1,383 @@
+// The MAKRO tab's commands on the real window with the null input facility:
+// mutual exclusion with click runs, the recording filter around the window,
+// playback, and the macro file through scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "gui_fixture.h"
+
+namespace tivorn {
+namespace {
+
+using test::pump_until;
+using test::settle;
+
+}  // namespace
+
+// Readable failures for lists of events.
+void PrintTo(const MacroEvent& e, std::ostream* out) {
+  *out << e.kind << " " << e.button << " (" << e.x << ", " << e.y << ") d=" << e.dx << "," << e.dy;
+}
+
+namespace {
+
+MacroEvent event(const std::string& kind, int x, int y, double delay = 0.0) {
+  MacroEvent e;
+  e.delay = delay;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+// One click at (10, 20) and one at (30, 40).
+Macro two_clicks() {
+  return Macro({event("press", 10, 20), event("release", 10, 20, 0.01), event("press", 30, 40, 0.02),
+                event("release", 30, 40, 0.01)});
+}
+
+// A playback that lasts until it is stopped: its first wait is a minute.
+Macro slow_macro() { return Macro({event("press", 1, 1, 60.0), event("release", 1, 1)}); }
+
+class MacroTest : public test::GuiTest {
+ protected:
+  void SetUp() override {
+    open();
+    ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_bool({"winfo", "ismapped", "."}); }));
+    settle(tk_);
+  }
+  ~MacroTest() override {
+    if (app_) {
+      app_->engine->stop();
+      app_->engine->join();
+      app_->player->stop();
+      app_->player->join();
+      if (app_->recorder) app_->toggle_record();
+    }
+  }
+
+  std::string status() { return app_->status_label.cget("-text"); }
+  bool status_active() { return app_->_status_active.value_or(false); }
+  std::string info() { return app_->macro_info.cget("-text"); }
+  void click(int x, int y) {
+    facility_->send_click(x, y, std::string("left"), true);
+    facility_->send_click(x, y, std::string("left"), false);
+  }
+  // Waits until the poll has shown the end of a playback.
+  void wait_play_end(const std::string& shown) {
+    ASSERT_TRUE(pump_until(tk_, [&] { return !app_->player->playing() && status() == shown; }))
+        << "status stayed " << status();
+  }
+  std::filesystem::path file(const std::string& name) { return home_.path() / name; }
+  // A click well to the right of the window, which no recording filters.
+  void click_outside() {
+    const long long right = tk_.call_int({"winfo", "rootx", "."}) + tk_.call_int({"winfo", "width", "."});
+    click(static_cast<int>(right) + 10, static_cast<int>(tk_.call_int({"winfo", "rooty", "."})));
+  }
+};
+
+TEST_F(MacroTest, RecordingIsRefusedWhileClickingOrPlaying) {
+  app_->start_clicking();
+  ASSERT_TRUE(app_->engine->running());
+  app_->toggle_record();
+  EXPECT_EQ(app_->recorder, nullptr);
+  EXPECT_EQ(status(), "ERST KLICKEN STOPPEN");
+  EXPECT_TRUE(status_active());
+  app_->engine->stop();
+  ASSERT_TRUE(app_->engine->join());
+
+  app_->macro = slow_macro();
+  app_->toggle_play();
+  ASSERT_TRUE(app_->player->playing());
+  app_->_set_status("Bereit");
+  app_->toggle_record();
+  EXPECT_EQ(app_->recorder, nullptr);
+  EXPECT_EQ(facility_->mouse_listeners(), 0);
+  EXPECT_EQ(status(), "ERST KLICKEN STOPPEN");
+  EXPECT_TRUE(status_active());
+
+  // The play command during a playback stops it; the poll shows the end.
+  app_->toggle_play();
+  wait_play_end("GESTOPPT");
+  EXPECT_FALSE(status_active());
+  EXPECT_EQ(app_->play_btn.cget("-text"), "▶ ABSPIELEN [F10]");
+}
+
+TEST_F(MacroTest, PlayingIsRefusedWhileRecordingOrClicking) {
+  app_->macro = two_clicks();
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  app_->toggle_play();
+  EXPECT_FALSE(app_->player->playing());
+  EXPECT_EQ(status(), "ERST STOPPEN");
+  EXPECT_TRUE(status_active());
+  app_->toggle_record();
+
+  app_->macro = two_clicks();
+  app_->start_clicking();
+  ASSERT_TRUE(app_->engine->running());
+  app_->_set_status("Läuft", true);
+  app_->toggle_play();
+  EXPECT_FALSE(app_->player->playing());
+  EXPECT_EQ(status(), "ERST STOPPEN");
+}
+
+TEST_F(MacroTest, AnEmptyRecordingReplacesTheMacro) {
+  app_->macro = two_clicks();
+  app_->_sync_state();
+  EXPECT_EQ(info(), "2 Klicks, 0.0 s");
+
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  EXPECT_EQ(facility_->mouse_listeners(), 1);
+  EXPECT_EQ(status(), "NIMMT AUF");
+  EXPECT_TRUE(status_active());
+  EXPECT_EQ(app_->rec_btn.cget("-text"), "■ STOPP [F9]");
+  EXPECT_EQ(app_->start_btn.cget("-state"), "disabled");
+
+  app_->toggle_record();
+  EXPECT_EQ(app_->recorder, nullptr);
+  EXPECT_EQ(facility_->mouse_listeners(), 0);
+  EXPECT_TRUE(app_->macro.events().empty());
+  EXPECT_EQ(status(), "AUFGENOMMEN: 0 KLICKS");
+  EXPECT_FALSE(status_active());
+  EXPECT_EQ(info(), "Noch leer");
+  EXPECT_EQ(app_->rec_btn.cget("-text"), "● AUFNEHMEN [F9]");
+  EXPECT_EQ(app_->start_btn.cget("-state"), "normal");
+}
+
+TEST_F(MacroTest, ClicksOnTheWindowAndOnePixelBeyondAreLeftOut) {
+  // The window's first and last pixel columns and rows.
+  const int left = static_cast<int>(tk_.call_int({"winfo", "rootx", "."}));
+  const int top = static_cast<int>(tk_.call_int({"winfo", "rooty", "."}));
+  const int right = left + static_cast<int>(tk_.call_int({"winfo", "width", "."})) - 1;
+  const int bottom = top + static_cast<int>(tk_.call_int({"winfo", "height", "."})) - 1;
+  const int mx = (left + right) / 2;
+  const int my = (top + bottom) / 2;
+  ASSERT_EQ(tk_.call({"wm", "state", "."}), "normal");
+
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+
+  // A window moved during the recording does not move the filter.
+  tk_.call({"wm", "geometry", ".", "+" + std::to_string(right + 50) + "+" + std::to_string(top)});
+  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_int({"winfo", "rootx", "."}) > right; }));
+
+  struct Case {
+    int x, y;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {mx, my, false},        {left, top, false},      {right, bottom, false},
+      {right + 1, my, false}, {mx, bottom + 1, false}, {right + 1, bottom + 1, false},
+      {right + 2, my, true},  {mx, bottom + 2, true},  {left - 1, my, true},
+      {mx, top - 1, true},    {right + 60, top + 10, true},  // on the moved window
+  };
+  std::vector<MacroEvent> expected;
+  for (const Case& c : cases) {
+    click(c.x, c.y);
+    if (c.recorded) {
+      expected.push_back(event("press", c.x, c.y));
+      expected.push_back(event("release", c.x, c.y));
+    }
+  }
+  app_->toggle_record();
+
+  std::vector<MacroEvent> got = app_->macro.events();
+  for (MacroEvent& e : got) e.delay = 0.0;
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(status(), "AUFGENOMMEN: " + std::to_string(expected.size() / 2) + " KLICKS");
+}
+
+TEST_F(MacroTest, AHiddenWindowFiltersNothing) {
+  const int x = static_cast<int>(tk_.call_int({"winfo", "rootx", "."})) + 5;
+  const int y = static_cast<int>(tk_.call_int({"winfo", "rooty", "."})) + 5;
+  tk_.call({"wm", "withdraw", "."});
+  ASSERT_EQ(tk_.call({"wm", "state", "."}), "withdrawn");
+
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  click(x, y);
+  app_->toggle_record();
+  EXPECT_EQ(app_->macro.click_count(), 1);
+  tk_.call({"wm", "deiconify", "."});
+}
+
+TEST_F(MacroTest, AFailingListenerShowsABoxAndChangesNothing) {
+  facility_->set_listeners_fail(std::string("kein Zugriff auf die Maus"));
+  app_->macro = two_clicks();
+  app_->_set_status("Bereit");
+  app_->_sync_state();
+
+  app_->toggle_record();
+  EXPECT_EQ(app_->recorder, nullptr);
+  EXPECT_EQ(dialogs_.errors(),
+            std::vector<std::string>{"Aufnahme geht nicht:\nkein Zugriff auf die Maus"});
+  EXPECT_EQ(dialogs_.calls().at(0).title, "Tivorn");
+  EXPECT_EQ(status(), "BEREIT");
+  EXPECT_EQ(app_->rec_btn.cget("-text"), "● AUFNEHMEN [F9]");
+  EXPECT_EQ(app_->macro.events(), two_clicks().events());
+  facility_->set_listeners_fail(std::nullopt);
+}
+
+TEST_F(MacroTest, PlayChecksTheMacroAndTheFormFirst) {
+  app_->toggle_play();
+  EXPECT_EQ(status(), "KEIN MAKRO DA");
+  EXPECT_TRUE(status_active());
+
+  app_->macro = two_clicks();
+  app_->macro_speed.set("schnell");
+  std::string form_message;
+  try {
+    app_->_collect();
+  } catch (const std::exception& e) {
+    form_message = e.what();
+  }
+  ASSERT_FALSE(form_message.empty()) << "the form should not collect";
+  app_->toggle_play();
+  EXPECT_FALSE(app_->player->playing());
+  EXPECT_EQ(dialogs_.errors(), std::vector<std::string>{form_message});
+  EXPECT_EQ(facility_->mouse_listeners(), 0);
+}
+
+TEST_F(MacroTest, PlayTakesTheFormAndPlaysTheMacro) {
+  app_->macro = two_clicks();
+  app_->macro_repeat.set("2");
+  app_->macro_speed.set("2");
+  app_->minimize.set(true);
+  facility_->clear_calls();
+
+  app_->toggle_play();
+  EXPECT_EQ(app_->cfg.macro_repeat, 2);
+  EXPECT_EQ(app_->cfg.macro_speed, 2.0);
+  EXPECT_EQ(status(), "MAKRO LÄUFT");
+  EXPECT_TRUE(status_active());
+  wait_play_end("FERTIG");
+  // A playback never iconifies the window.
+  EXPECT_EQ(tk_.call({"wm", "state", "."}), "normal");
+
+  std::vector<std::string> presses;
+  for (const std::string& line : facility_->calls())
+    if (line.rfind("press", 0) == 0 || line.rfind("release", 0) == 0) presses.push_back(line);
+  EXPECT_EQ(presses, (std::vector<std::string>{"press left", "release left", "press left",
+                                               "release left", "press left", "release left",
+                                               "press left", "release left"}));
+}
+
+TEST_F(MacroTest, SaveAndLoadGoThroughTheFileDialogs) {
+  const std::filesystem::path path = file("klicks.tvm");
+  app_->macro = two_clicks();
+  dialogs_.answer_file(path.string());
+  app_->_macro_save();
+  EXPECT_EQ(status(), "MAKRO GESPEICHERT");
+  EXPECT_FALSE(status_active());
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  app_->_macro_clear();
+  EXPECT_TRUE(app_->macro.events().empty());
+  EXPECT_EQ(info(), "Noch leer");
+
+  dialogs_.answer_file(path.string());
+  app_->_macro_load();
+  EXPECT_EQ(app_->macro.events(), two_clicks().events());
+  EXPECT_EQ(status(), "MAKRO GELADEN");
+  EXPECT_EQ(info(), "2 Klicks, 0.0 s");
+
+  ASSERT_EQ(dialogs_.calls().size(), 2u);
+  const auto& save = dialogs_.calls()[0];
+  EXPECT_EQ(save.kind, "save_file");
+  ASSERT_EQ(save.options.types.size(), 2u);
+  EXPECT_EQ(save.options.types[0].label, "Tivorn-Makro");
+  EXPECT_EQ(save.options.types[0].patterns, std::vector<std::string>{"*.tvm"});
+  EXPECT_EQ(save.options.types[1].label, "JSON");
+  EXPECT_EQ(save.options.types[1].patterns, std::vector<std::string>{"*.json"});
+  EXPECT_EQ(save.options.default_extension, ".tvm");
+  EXPECT_FALSE(save.options.initial_dir.has_value());
+  const auto& load = dialogs_.calls()[1];
+  EXPECT_EQ(load.kind, "open_file");
+  ASSERT_EQ(load.options.types.size(), 2u);
+  EXPECT_EQ(load.options.types[0].label, "Tivorn-Makro");
+  EXPECT_EQ(load.options.types[0].patterns, (std::vector<std::string>{"*.tvm", "*.json"}));
+  EXPECT_EQ(load.options.types[1].label, "Alle Dateien");
+  EXPECT_EQ(load.options.types[1].patterns, std::vector<std::string>{"*"});
+  EXPECT_EQ(load.options.default_extension, "");
+  EXPECT_FALSE(load.options.initial_dir.has_value());
+}
+
+TEST_F(MacroTest, CancelledDialogsAndAnEmptyMacroChangeNothing) {
+  app_->_macro_save();
+  EXPECT_EQ(status(), "KEIN MAKRO DA");
+  EXPECT_TRUE(dialogs_.calls().empty()) << "nothing to save, so no dialog";
+
+  app_->macro = two_clicks();
+  app_->_set_status("Bereit");
+  app_->_sync_state();
+  app_->_macro_save();
+  app_->_macro_load();
+  ASSERT_EQ(dialogs_.calls().size(), 2u);
+  EXPECT_TRUE(dialogs_.errors().empty());
+  EXPECT_EQ(status(), "BEREIT");
+  EXPECT_EQ(app_->macro.events(), two_clicks().events());
+  EXPECT_EQ(info(), "2 Klicks, 0.0 s");
+}
+
+TEST_F(MacroTest, AFailedWriteShowsTheSystemsMessageAlone) {
+  app_->macro = two_clicks();
+  app_->_set_status("Bereit");
+  dialogs_.answer_file((file("fehlt") / "klicks.tvm").string());
+  app_->_macro_save();
+  ASSERT_EQ(dialogs_.errors().size(), 1u);
+  EXPECT_FALSE(dialogs_.errors()[0].empty());
+  EXPECT_EQ(dialogs_.errors()[0].rfind("Datei geht nicht", 0), std::string::npos);
+  EXPECT_EQ(status(), "BEREIT");
+}
+
+TEST_F(MacroTest, ABrokenFileKeepsTheCurrentMacro) {
+  const std::filesystem::path path = file("kaputt.tvm");
+  {
+    std::ofstream out(path);
+    out << R"({"format": "tivorn-macro", "version": 1, "events": [)"
+           R"({"delay": 0.0, "kind": "press", "x": 1e999, "y": 5, "button": "left", "dx": 0, "dy": 0}]})";
+  }
+  app_->macro = two_clicks();
+  app_->_set_status("Bereit");
+  dialogs_.answer_file(path.string());
+  app_->_macro_load();
+
+  ASSERT_EQ(dialogs_.errors().size(), 1u);
+  const std::string message = dialogs_.errors()[0];
+  const std::string head = "Datei geht nicht:\n";
+  EXPECT_EQ(message.substr(0, head.size()), head);
+  EXPECT_GT(message.size(), head.size()) << "the failure's message follows";
+  EXPECT_EQ(app_->macro.events(), two_clicks().events());
+  EXPECT_EQ(info(), "2 Klicks, 0.0 s");
+  EXPECT_EQ(status(), "BEREIT");
+}
+
+TEST_F(MacroTest, ClearWaitsForAPlaybackButNotForARecording) {
+  app_->macro = slow_macro();
+  app_->toggle_play();
+  ASSERT_TRUE(app_->player->playing());
+  app_->_macro_clear();
+  EXPECT_EQ(app_->macro.events(), slow_macro().events());
+  app_->toggle_play();
+  wait_play_end("GESTOPPT");
+
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  app_->_macro_clear();
+  EXPECT_TRUE(app_->macro.events().empty());
+  EXPECT_EQ(info(), "Noch leer");
+  // The end of the recording replaces the cleared macro.
+  click_outside();
+  app_->toggle_record();
+  EXPECT_EQ(app_->macro.click_count(), 1);
+}
+
+}  // namespace
+}  // namespace tivorn
