@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <X11/extensions/XTest.h>
 
@@ -138,30 +139,20 @@ void X11Facility::press_key(const Key& key) {
     return;
   }
   const KeySym keysym = keysym_of(key);
-  Display* d = act_.display();
-  const Keymap map = Keymap::fetch(d);
-
-  std::optional<Placement> placement = locate(map, key, keysym);
-
   Held held;
-  if (!placement) {
-    // No key of the layout types it: borrow an unused keycode for as long as
-    // the key is held. Both shift levels carry the keysym so that a Shift
-    // held meanwhile does not change what it types.
-    std::set<KeyCode> taken;
-    for (const auto& [other, h] : held_)
-      if (h.borrowed) taken.insert(h.keycode);
-    auto keycode = map.spare(taken);
-    if (!keycode) throw Error("Keine freie Taste, um dieses Zeichen zu tippen.");
-    held.borrowed_row = map.row(*keycode);
-    std::vector<KeySym> row(static_cast<std::size_t>(map.per_keycode()), NoSymbol);
-    for (std::size_t col = 0; col < row.size() && col < 2; ++col) row[col] = keysym;
-    XChangeKeyboardMapping(d, *keycode, map.per_keycode(), row.data(), 1);
-    held.borrowed = true;
-    placement = Placement{*keycode, {}};
+  if (auto keycode = lender_.reuse(keysym)) {
+    held.keycode = *keycode;
+    held.lent_for = keysym;
+  } else {
+    const Keymap map = Keymap::fetch(act_.display());
+    if (auto placement = locate(map, key, keysym)) {
+      held.keycode = placement->keycode;
+      held.modifiers = placement->modifiers;
+    } else {
+      held.keycode = lender_.lend(map, keysym);
+      held.lent_for = keysym;
+    }
   }
-  held.keycode = placement->keycode;
-  held.modifiers = placement->modifiers;
   try {
     for (KeyCode modifier : held.modifiers) fake_key(modifier, true);
     fake_key(held.keycode, true);
@@ -174,17 +165,16 @@ void X11Facility::press_key(const Key& key) {
 }
 
 void X11Facility::release_held(Held& held) {
-  fake_key(held.keycode, false);
-  for (auto it = held.modifiers.rbegin(); it != held.modifiers.rend(); ++it) fake_key(*it, false);
-  sync();
-  if (held.borrowed) {
-    // The release has been delivered under the borrowed mapping; now the
-    // keycode gets its old (empty) row back.
-    XChangeKeyboardMapping(act_.display(), held.keycode, static_cast<int>(held.borrowed_row.size()),
-                           held.borrowed_row.data(), 1);
-    held.borrowed = false;
+  const KeySym lent_for = std::exchange(held.lent_for, NoSymbol);
+  try {
+    fake_key(held.keycode, false);
+    for (auto it = held.modifiers.rbegin(); it != held.modifiers.rend(); ++it) fake_key(*it, false);
     sync();
+  } catch (...) {
+    if (lent_for != NoSymbol) lender_.give_back(lent_for);
+    throw;
   }
+  if (lent_for != NoSymbol) lender_.give_back(lent_for);
 }
 
 void X11Facility::release_key(const Key& key) {

@@ -1,6 +1,6 @@
 // The input facility on X11: pointer and buttons through XTest, keys through
 // XTest on the key that types them (holding Shift or the level-3 shift when
-// the layout needs it, or borrowing a spare keycode while the key is held).
+// the layout needs it, or on a spare keycode lent to it while it is used).
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "input/facility.h"
 #include "input/x11_connection.h"
+#include "input/x11_lender.h"
 
 namespace tivorn::input::x11 {
 
@@ -18,7 +19,7 @@ class X11Facility : public Facility {
  public:
   // Fails with input::Error when there is no usable display.
   X11Facility();
-  // Releases every key still held through it and restores borrowed keycodes.
+  // Releases every key still held through it and restores lent keycodes.
   ~X11Facility() override;
 
   std::pair<double, double> pointer_position() override;
@@ -36,9 +37,8 @@ class X11Facility : public Facility {
   // A key pressed through this facility and not yet released.
   struct Held {
     KeyCode keycode = 0;
-    std::vector<KeyCode> modifiers;       // released after the key, in reverse
-    std::vector<KeySym> borrowed_row;     // the keycode's row before borrowing
-    bool borrowed = false;
+    std::vector<KeyCode> modifiers;  // released after the key, in reverse
+    KeySym lent_for = NoSymbol;      // keysym of a lent keycode, to give back
   };
   using KeyId = std::pair<char32_t, std::string>;
 
@@ -50,6 +50,7 @@ class X11Facility : public Facility {
 
   Connection query_;  // pointer reads (UI thread)
   Connection act_;    // synthesized input (one worker at a time)
+  KeycodeLender lender_{act_};   // used with act_'s mutex held
   std::map<KeyId, Held> held_;  // guarded by act_'s mutex
 };
 

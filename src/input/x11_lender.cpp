@@ -1,0 +1,96 @@
+#include "input/x11_lender.h"
+
+#include <mutex>
+#include <set>
+
+#include "input/facility.h"
+
+namespace tivorn::input::x11 {
+
+KeycodeLender::KeycodeLender(Connection& connection, std::chrono::milliseconds grace)
+    : connection_(connection), grace_(grace) {}
+
+KeycodeLender::~KeycodeLender() {
+  {
+    std::lock_guard lock(connection_.mutex());
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (tidier_.joinable()) tidier_.join();
+  std::lock_guard lock(connection_.mutex());
+  for (const auto& [keysym, loan] : loans_) restore(loan);
+  loans_.clear();
+  XSync(connection_.display(), False);
+}
+
+std::optional<KeyCode> KeycodeLender::reuse(KeySym keysym) {
+  auto it = loans_.find(keysym);
+  if (it == loans_.end()) return std::nullopt;
+  ++it->second.users;
+  return it->second.keycode;
+}
+
+KeyCode KeycodeLender::lend(const Keymap& map, KeySym keysym) {
+  if (auto keycode = reuse(keysym)) return *keycode;
+  std::set<KeyCode> taken;
+  for (const auto& [other, loan] : loans_) taken.insert(loan.keycode);
+  const auto keycode = map.spare(taken);
+  if (!keycode) throw Error("Keine freie Taste, um diese Taste zu erzeugen.");
+  Loan loan;
+  loan.keycode = *keycode;
+  loan.old_row = map.row(*keycode);
+  loan.users = 1;
+  // Both Shift levels carry the keysym, so a Shift held meanwhile does not
+  // change what the key types.
+  std::vector<KeySym> row(loan.old_row.size(), NoSymbol);
+  for (std::size_t col = 0; col < row.size() && col < 2; ++col) row[col] = keysym;
+  XChangeKeyboardMapping(connection_.display(), *keycode, static_cast<int>(row.size()), row.data(), 1);
+  loans_.emplace(keysym, std::move(loan));
+  if (!tidier_.joinable()) tidier_ = std::thread([this] { tidy(); });
+  return *keycode;
+}
+
+void KeycodeLender::give_back(KeySym keysym) {
+  auto it = loans_.find(keysym);
+  if (it == loans_.end() || it->second.users == 0) return;
+  if (--it->second.users == 0) {
+    it->second.free_since = std::chrono::steady_clock::now();
+    changed_.notify_all();
+  }
+}
+
+void KeycodeLender::restore(const Loan& loan) {
+  XChangeKeyboardMapping(connection_.display(), loan.keycode, static_cast<int>(loan.old_row.size()),
+                         const_cast<KeySym*>(loan.old_row.data()), 1);
+}
+
+void KeycodeLender::tidy() {
+  std::unique_lock lock(connection_.mutex());
+  while (!stopping_) {
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> next;
+    bool restored = false;
+    for (auto it = loans_.begin(); it != loans_.end();) {
+      if (it->second.users > 0) {
+        ++it;
+        continue;
+      }
+      const auto due = it->second.free_since + grace_;
+      if (due <= now) {
+        restore(it->second);
+        restored = true;
+        it = loans_.erase(it);
+      } else {
+        if (!next || due < *next) next = due;
+        ++it;
+      }
+    }
+    if (restored) XSync(connection_.display(), False);
+    if (next)
+      changed_.wait_until(lock, *next);
+    else
+      changed_.wait(lock);
+  }
+}
+
+}  // namespace tivorn::input::x11

@@ -1,0 +1,339 @@
+// The X11 input facility against a live (throwaway) X server: an X client of
+// ours receives what SystemInputBackend synthesizes and reports it.
+#include <gtest/gtest.h>
+
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine.h"
+#include "input/x11_facility.h"
+#include "xprobe.h"
+
+namespace tivorn {
+namespace {
+
+using support::ProbeEvent;
+using Kind = ProbeEvent::Kind;
+
+class X11Input : public ::testing::Test {
+ protected:
+  void SetUp() override { before_map_ = support::XProbe::keyboard_map(); }
+  // Whatever a test did, nothing may stay held, and keycodes lent to keys
+  // outside the layout get their old mapping back once the grace is over.
+  void TearDown() override {
+    ASSERT_TRUE(probe.settle());
+    EXPECT_EQ(support::XProbe::held_keycodes(), std::vector<unsigned>{});
+    EXPECT_EQ(support::XProbe::held_buttons_mask(), 0u);
+    EXPECT_TRUE(map_restored());
+  }
+  bool map_restored() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (support::XProbe::keyboard_map() != before_map_) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  std::vector<ProbeEvent> settled() {
+    EXPECT_TRUE(probe.settle());
+    return probe.events();
+  }
+  std::vector<ProbeEvent> of_kinds(std::initializer_list<Kind> kinds) {
+    std::vector<ProbeEvent> out;
+    for (const auto& e : settled())
+      for (Kind k : kinds)
+        if (e.kind == k) out.push_back(e);
+    return out;
+  }
+
+  support::XProbe probe;
+  SystemInputBackend backend;  // the system facility, shared by every test
+  std::vector<unsigned long> before_map_;
+};
+
+TEST(X11Facility, NoDisplayIsReportedClearly) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string display = saved ? saved : "";
+  struct Case {
+    const char* value;  // nullptr: unset
+    std::string message;
+  };
+  const Case cases[] = {
+      {nullptr, "Kein X-Display gefunden (DISPLAY ist nicht gesetzt)."},
+      {"", "Kein X-Display gefunden (DISPLAY ist nicht gesetzt)."},
+      {":4711", "Das X-Display „:4711“ lässt sich nicht öffnen."},
+  };
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv("DISPLAY", c.value, 1);
+    else
+      unsetenv("DISPLAY");
+    try {
+      input::x11::X11Facility facility;
+      ADD_FAILURE() << "opened without a display";
+    } catch (const input::Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_TRUE(input::system_facility_available());
+}
+
+TEST_F(X11Input, MovesLandWhereAsked) {
+  const Point points[] = {{640, 512}, {0, 0}, {1279, 1023}, {17, 900}, {3, 4}};
+  for (const auto& p : points) {
+    backend.move(p.x, p.y);
+    EXPECT_EQ(backend.position(), p);
+    const auto moves = of_kinds({Kind::motion});
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(std::make_pair(moves.back().x, moves.back().y), std::make_pair(p.x, p.y));
+  }
+}
+
+TEST_F(X11Input, EachButtonPressesAndReleases) {
+  struct Case {
+    std::string name;
+    unsigned number;
+  };
+  for (const auto& c : {Case{"left", 1}, Case{"middle", 2}, Case{"right", 3}}) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    backend.move(300, 200);
+    backend.press(c.name);
+    EXPECT_TRUE(probe.settle());
+    EXPECT_NE(support::XProbe::held_buttons_mask(), 0u);
+    backend.release(c.name);
+    const auto clicks = of_kinds({Kind::button_press, Kind::button_release});
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].kind, Kind::button_press);
+    EXPECT_EQ(clicks[1].kind, Kind::button_release);
+    EXPECT_EQ(clicks[0].button, c.number);
+    EXPECT_EQ(clicks[1].button, c.number);
+    EXPECT_EQ(std::make_pair(clicks[0].x, clicks[0].y), std::make_pair(300, 200));
+  }
+}
+
+TEST_F(X11Input, ScrollStepsUseTheWheelButtonsWithTheRightSign) {
+  struct Case {
+    int dx, dy;
+    unsigned button;
+    unsigned steps;
+  };
+  const Case cases[] = {{0, 2, 4, 2}, {0, -3, 5, 3}, {1, 0, 7, 1}, {-2, 0, 6, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scroll " << c.dx << " " << c.dy);
+    probe.clear();
+    backend.scroll(c.dx, c.dy);
+    const auto clicks = of_kinds({Kind::button_press, Kind::button_release});
+    ASSERT_EQ(clicks.size(), 2 * c.steps);
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+      EXPECT_EQ(clicks[i].button, c.button);
+      EXPECT_EQ(clicks[i].kind, i % 2 == 0 ? Kind::button_press : Kind::button_release);
+    }
+  }
+  probe.clear();
+  backend.scroll(2, -1);  // both axes in one call
+  EXPECT_TRUE(probe.settle());
+  EXPECT_EQ(probe.count(Kind::button_press, 5), 1u);
+  EXPECT_EQ(probe.count(Kind::button_press, 7), 2u);
+}
+
+struct KeyCase {
+  std::string name;
+  unsigned long keysym;
+};
+
+// Presses and releases `name`; the keysym of its key press as the probe saw
+// it, and whether the last key event was its release.
+struct Typed {
+  std::vector<unsigned long> pressed;
+  bool released_last = false;
+};
+
+TEST_F(X11Input, NamedKeysArriveAsTheirKeysyms) {
+  const KeyCase cases[] = {
+      {"space", XK_space},           {"Enter", XK_Return},          {"tab", XK_Tab},
+      {"esc", XK_Escape},            {"f1", XK_F1},                 {"F6", XK_F6},
+      {"f12", XK_F12},               {"f13", XK_F13},               {"f20", XK_F20},
+      {"ctrl", XK_Control_L},        {"ctrl_r", XK_Control_R},      {"alt", XK_Alt_L},
+      {"alt_gr", XK_ISO_Level3_Shift}, {"shift", XK_Shift_L},       {"shift_r", XK_Shift_R},
+      {"cmd", XK_Super_L},           {"cmd_r", XK_Super_R},         {"backspace", XK_BackSpace},
+      {"delete", XK_Delete},         {"insert", XK_Insert},         {"home", XK_Home},
+      {"end", XK_End},               {"page_up", XK_Prior},         {"page_down", XK_Next},
+      {"up", XK_Up},                 {"down", XK_Down},             {"left", XK_Left},
+      {"right", XK_Right},           {"scroll_lock", XK_Scroll_Lock}, {"print_screen", XK_Print},
+      {"pause", XK_Pause},           {"menu", XK_Menu},
+      {"media_play_pause", XF86XK_AudioPlay}, {"media_next", XF86XK_AudioNext},
+      {"media_previous", XF86XK_AudioPrev},   {"media_volume_up", XF86XK_AudioRaiseVolume},
+      {"media_volume_down", XF86XK_AudioLowerVolume}, {"media_volume_mute", XF86XK_AudioMute},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    backend.key_down(c.name);
+    backend.key_up(c.name);
+    const auto keys = of_kinds({Kind::key_press, Kind::key_release});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].kind, Kind::key_press);
+    EXPECT_EQ(keys[0].keysym, c.keysym);
+    EXPECT_EQ(keys[1].kind, Kind::key_release);
+    EXPECT_EQ(keys[1].keycode, keys[0].keycode);
+  }
+}
+
+// Lock keys toggle a state that would change the letters of later tests:
+// each is pressed twice, which leaves the state as it was.
+TEST_F(X11Input, LockKeysPressTwiceAndLeaveTheirState) {
+  for (const KeyCase& c : {KeyCase{"caps_lock", XK_Caps_Lock}, KeyCase{"num_lock", XK_Num_Lock}}) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    for (int i = 0; i < 2; ++i) {
+      backend.key_down(c.name);
+      backend.key_up(c.name);
+    }
+    const auto keys = of_kinds({Kind::key_press});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].keysym, c.keysym);
+  }
+  probe.clear();
+  backend.key_down("q");
+  backend.key_up("q");
+  const auto keys = of_kinds({Kind::key_press});
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].keysym, static_cast<unsigned long>(XK_q));
+}
+
+// Characters arrive as the keysym the receiving client looks up: with Shift
+// held where the layout needs it, on a borrowed keycode where the layout
+// has no key for them at all.
+TEST_F(X11Input, CharactersArriveWithTheirCase) {
+  const KeyCase cases[] = {
+      {"a", XK_a},           {"A", XK_A},           {" Z ", XK_Z},        {"z", XK_z},
+      {"1", XK_1},           {"!", XK_exclam},      {"?", XK_question},   {"/", XK_slash},
+      {"ä", XK_adiaeresis},  {"Ä", XK_Adiaeresis},  {"ß", XK_ssharp},
+      {"€", 0x10020AC},      {"Ω", 0x10003A9},      {"\xF0\x9F\x98\x80", 0x101F600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    backend.key_down(c.name);
+    backend.key_up(c.name);
+    std::vector<unsigned long> typed;
+    for (const auto& e : of_kinds({Kind::key_press})) typed.push_back(e.keysym);
+    // Shift may come first; the character's key is the last one pressed.
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(typed.back(), c.keysym);
+    for (std::size_t i = 0; i + 1 < typed.size(); ++i)
+      EXPECT_TRUE(typed[i] == XK_Shift_L || typed[i] == XK_Shift_R ||
+                  typed[i] == XK_ISO_Level3_Shift)
+          << std::hex << typed[i];
+  }
+}
+
+// On a layout with a level-3 shift (German: AltGr), characters on the third
+// level are typed with it held instead of on a lent keycode.
+TEST_F(X11Input, LevelThreeCharactersOnAGermanLayout) {
+  if (std::system("setxkbmap -layout de >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setxkbmap";
+  struct Case {
+    std::string name;
+    std::vector<unsigned long> pressed;  // keysyms of the key presses, in order
+  };
+  const Case cases[] = {
+      {"@", {XK_ISO_Level3_Shift, XK_at}},
+      {"€", {XK_ISO_Level3_Shift, XK_EuroSign}},
+      {"Ä", {XK_Shift_L, XK_Adiaeresis}},
+      {"z", {XK_z}},
+      {"{", {XK_ISO_Level3_Shift, XK_braceleft}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    backend.key_down(c.name);
+    backend.key_up(c.name);
+    std::vector<unsigned long> pressed;
+    for (const auto& e : of_kinds({Kind::key_press})) pressed.push_back(e.keysym);
+    EXPECT_EQ(pressed, c.pressed);
+  }
+  EXPECT_EQ(std::system("setxkbmap -layout us >/dev/null 2>&1"), 0);
+}
+
+TEST_F(X11Input, HeldKeysStayHeldUntilReleased) {
+  backend.key_down("ä");  // borrowed keycode
+  backend.key_down("A");  // with Shift
+  backend.key_down("f6");
+  EXPECT_TRUE(probe.settle());
+  EXPECT_GE(support::XProbe::held_keycodes().size(), 4u);
+  EXPECT_NE(support::XProbe::keyboard_map(), before_map_);
+  backend.key_up("f6");
+  backend.key_up("A");
+  backend.key_up("ä");
+}
+
+TEST_F(X11Input, EngineClicksArriveAtTheFixedPoint) {
+  std::atomic<bool> finished{false};
+  std::string reason;
+  ClickEngine engine(backend, {}, [&](long long, const std::string& r) {
+    reason = r;
+    finished = true;
+  });
+  ClickSettings s;
+  s.repeat_mode = "count";
+  s.repeat_count = 25;
+  s.interval_ms = 1;
+  s.click_type = "double";
+  s.position_mode = "fixed";
+  s.fixed_x = 222;
+  s.fixed_y = 333;
+  ASSERT_TRUE(engine.start(s));
+  ASSERT_TRUE(engine.join(20.0));
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(reason, "Fertig");
+  const auto presses = of_kinds({Kind::button_press});
+  ASSERT_EQ(presses.size(), 50u);
+  for (const auto& p : presses) {
+    EXPECT_EQ(p.button, 1u);
+    EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(222, 333));
+  }
+  EXPECT_EQ(probe.count(Kind::button_release, 1), 50u);
+}
+
+// The UI thread reads the pointer every 40 ms while a worker clicks; here
+// both run flat out. ThreadSanitizer runs this test too.
+TEST_F(X11Input, PositionReadsWhileAnotherThreadClicks) {
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      const Point p = backend.position();
+      EXPECT_TRUE(p.x >= 0 && p.x < 1280 && p.y >= 0 && p.y < 1024);
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    backend.move(100 + i, 100 + i);
+    backend.press("left");
+    backend.release("left");
+    if (i % 20 == 0) {
+      backend.key_down("ü");
+      backend.key_up("ü");
+    }
+  }
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(backend.position(), (Point{299, 299}));
+  EXPECT_TRUE(probe.settle());
+  EXPECT_EQ(probe.count(Kind::button_press, 1), 200u);
+}
+
+}  // namespace
+}  // namespace tivorn
