@@ -1,23 +1,229 @@
-// Inbox polling, status line and click commands. Placeholder: the poll keeps
-// itself scheduled and drains the inbox; the commands only stop.
+// Inbox polling, the status block, the button states and the click commands.
+//
+// Every number shown here is formatted without the C library's locale: the
+// window must show "." as decimal point even when the process runs under a
+// German (or any other) LC_NUMERIC.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <system_error>
+
 #include "gui/app.h"
+#include "gui/text.h"
+#include "gui/theme.h"
 
 namespace tivorn {
 
-void TivornApp::_poll() {
-  while (inbox.try_take()) {
+namespace {
+
+// value with one decimal, rounded from its exact binary value with an exact
+// tie going to the even digit (to_chars rounds like printf in the "C"
+// locale, whatever the process locale is).
+std::string one_decimal(double value) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::fixed, 1);
+  if (error != std::errc()) return "?";
+  return std::string(buffer, end);
+}
+
+// Decimal digits grouped by three with "." (1234567 → "1.234.567").
+std::string grouped(long long value) {
+  const bool negative = value < 0;
+  // The magnitude as unsigned, so that the most negative value survives too.
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                          : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
   }
+  return negative ? "-" + out : out;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::int64_t now_ticks() {
+  return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+double seconds_since(std::int64_t ticks) {
+  const std::chrono::steady_clock::duration elapsed(now_ticks() - ticks);
+  return std::max(0.0, std::chrono::duration<double>(elapsed).count());
+}
+
+// "ZEIT m:ss": whole minutes without upper limit, whole seconds of the rest.
+std::string elapsed_text(double elapsed) {
+  const auto whole = static_cast<long long>(std::floor(elapsed));
+  const long long seconds = whole % 60;
+  return "ZEIT " + std::to_string(whole / 60) + ":" + (seconds < 10 ? "0" : "") +
+         std::to_string(seconds);
+}
+
+std::string failure_text(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unbekannter Fehler";
+  }
+}
+
+}  // namespace
+
+void TivornApp::_poll() {
+  // Nothing is left to refresh once the window is gone.
+  if (!root.alive()) return;
+
+  // One failing step must not take the rest of the poll with it, and above
+  // all not the next poll. There is no log, so a failure becomes the status.
+  auto report = [this](std::exception_ptr failure) {
+    try {
+      _set_status("Fehler: " + failure_text(failure), true);
+    } catch (...) {
+      // The status line itself is broken; the next poll tries again.
+    }
+  };
+
+  while (std::optional<AppMessage> message = inbox.try_take()) {
+    try {
+      const AppMessage& m = *message;
+      if (m.kind == "hotkey") {
+        _handle_hotkey(m.text(0));
+      } else if (m.kind == "finished") {
+        const std::string reason = m.text(1);
+        _count = m.number(0);
+        _countdown = 0.0;
+        const bool error = starts_with(reason, "Fehler");
+        _set_status(reason, error || starts_with(reason, "Ecke"));
+        if (error) dialogs->error("Tivorn", reason);
+        if (cfg.beep) root.call({"bell", "-displayof", "."});
+        if (cfg.minimize_on_start) root.call({"wm", "deiconify", "."});
+        _sync_state();
+      } else if (m.kind == "macro_progress") {
+        std::string text = "Makro " + std::to_string(m.number(0));
+        if (m.number(1) != 0) text += " / " + std::to_string(m.number(1));
+        _set_status(text, true);
+      } else if (m.kind == "macro_finished") {
+        const std::string reason = m.text(0);
+        _set_status(reason, starts_with(reason, "Fehler"));
+        _sync_state();
+      }
+    } catch (...) {
+      report(std::current_exception());
+    }
+  }
+
+  try {
+    if (engine->running()) {
+      const double countdown = _countdown.load();
+      const std::int64_t started = _started_at.load();
+      if (countdown > 0) {
+        _set_status("Start in " + one_decimal(countdown) + " s …", true);
+      } else if (started != NOT_STARTED) {
+        _set_status("Läuft", true);
+        const double elapsed = seconds_since(started);
+        stat_time.configure({"-text", elapsed_text(elapsed)});
+        const long long count = _count.load();
+        if (elapsed > 0.5 && count > 1)
+          stat_cps.configure(
+              {"-text", "TEMPO " + one_decimal(static_cast<double>(count - 1) / elapsed) + "/S"});
+      }
+    }
+  } catch (...) {
+    report(std::current_exception());
+  }
+
+  try {
+    const std::string count_text = "KLICKS " + grouped(_count.load());
+    stat_count.configure({"-text", count_text});
+    mini_count.configure({"-text", count_text});
+    stat_hint.configure({"-text", "X/Y " + _mouse_text()});
+  } catch (...) {
+    report(std::current_exception());
+  }
+
   tcl.after(POLL_MS, [this] { _poll(); });
 }
 
 void TivornApp::_set_status(const std::string& text, bool active) {
-  status_label.configure({"-text", text});
-  mini_status.configure({"-text", text});
+  const std::string shown = upper(text);
+  status_label.configure({"-text", shown});
+  mini_status.configure({"-text", shown});
+  if (_status_active == active) return;
   _status_active = active;
+  // The styles are shared, so both views' status blocks change together.
+  const char* background = active ? FG : BG;
+  const char* foreground = active ? BG : FG;
+  root.call({"ttk::style", "configure", "Status.TFrame", "-background", background});
+  for (const char* style : {"Status.TLabel", "Stat.TLabel", "MiniStatus.TLabel"})
+    root.call({"ttk::style", "configure", style, "-background", background, "-foreground", foreground});
 }
 
-void TivornApp::_sync_state() {}
-void TivornApp::start_clicking() {}
+void TivornApp::_sync_state() {
+  const bool busy = engine->running();
+  const bool macro_busy = player->playing() || recorder != nullptr;
+  const Hotkeys& keys = cfg.hotkeys;
+
+  const char* start_state = busy || macro_busy ? "disabled" : "normal";
+  const char* stop_state = busy || macro_busy ? "normal" : "disabled";
+  start_btn.configure({"-text", "START [" + pretty_combo(keys.toggle) + "]", "-state", start_state});
+  stop_btn.configure({"-text", "STOPP [" + pretty_combo(keys.panic) + "]", "-state", stop_state});
+  mini_start.configure({"-text", "START " + pretty_combo(keys.toggle), "-state", start_state});
+  mini_stop.configure({"-text", "STOPP " + pretty_combo(keys.panic), "-state", stop_state});
+
+  const bool key_action = action.get() == "key";
+  key_entry.configure({"-state", key_action ? "normal" : "disabled"});
+  button_box.configure({"-state", key_action ? "disabled" : "readonly"});
+
+  const std::string record_combo = "[" + pretty_combo(keys.record) + "]";
+  rec_btn.configure({"-text", recorder ? "■ STOPP " + record_combo : "● AUFNEHMEN " + record_combo});
+  const std::string play_combo = "[" + pretty_combo(keys.play) + "]";
+  play_btn.configure(
+      {"-text", player->playing() ? "■ STOPP " + play_combo : "▶ ABSPIELEN " + play_combo});
+  macro_info.configure({"-text", macro.events().empty()
+                                     ? std::string("Noch leer")
+                                     : std::to_string(macro.click_count()) + " Klicks, " +
+                                           one_decimal(macro.duration()) + " s"});
+  capture_hint.configure(
+      {"-text", "Oder: Maus hinhalten, " + pretty_combo(keys.capture) + " drücken."});
+}
+
+void TivornApp::start_clicking() {
+  if (engine->running()) return;
+  if (player->playing() || recorder) {
+    _set_status("Erst Makro stoppen", true);
+    return;
+  }
+  AppConfig collected;
+  try {
+    collected = _collect();
+  } catch (const std::exception& e) {
+    dialogs->error("Tivorn", e.what());
+    return;
+  }
+  cfg = std::move(collected);
+  _count = 0;
+  _started_at = NOT_STARTED;
+  try {
+    engine->start(cfg.click);
+  } catch (const std::exception& e) {
+    // No worker thread could be made; the run never began.
+    dialogs->error("Tivorn", e.what());
+    return;
+  }
+  if (cfg.beep) root.call({"bell", "-displayof", "."});
+  if (cfg.minimize_on_start) root.call({"wm", "iconify", "."});
+  _set_status("Läuft", true);
+  _sync_state();
+}
 
 void TivornApp::stop_all() {
   engine->stop();
@@ -25,9 +231,30 @@ void TivornApp::stop_all() {
   if (recorder) toggle_record();
 }
 
-void TivornApp::toggle_clicking() {}
-void TivornApp::_on_tick(long long count) { _count = count; }
+void TivornApp::toggle_clicking() {
+  if (engine->running()) {
+    engine->stop();
+  } else {
+    start_clicking();
+  }
+}
+
+void TivornApp::_on_tick(long long count) {
+  // Only this thread sets the start time during a run, so test-then-store
+  // cannot race with another writer.
+  if (_started_at.load() == NOT_STARTED) _started_at = now_ticks();
+  _count = count;
+}
+
 void TivornApp::_on_countdown(double seconds_left) { _countdown = seconds_left; }
-std::string TivornApp::_mouse_text() { return "–"; }
+
+std::string TivornApp::_mouse_text() {
+  try {
+    const Point p = backend->position();
+    return std::to_string(p.x) + ", " + std::to_string(p.y);
+  } catch (...) {
+    return "–";
+  }
+}
 
 }  // namespace tivorn
