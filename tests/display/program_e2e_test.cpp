@@ -157,6 +157,34 @@ TEST_F(ProgramTest, StartStopAndEmergencyStopHotkeysRunAndEndClicking) {
   ASSERT_NO_FATAL_FAILURE(close_window());
 }
 
+TEST_F(ProgramTest, PointerInTheTopLeftCornerEndsTheRun) {
+  AppConfig config = base_config();
+  config.click.position_mode = "cursor";
+  write_config(config);
+  // Clicks at the pointer land here once it sits in the corner; a run the
+  // fail-safe did not end would go on landing here.
+  ButtonProbe corner(0, 0, 8, 8);
+  ASSERT_TRUE(corner.usable() && corner.wait_mapped());
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(point_a_.center_x()) + " " +
+                      std::to_string(point_a_.center_y())));
+  ASSERT_TRUE(start_clicking(point_a_));
+
+  ASSERT_TRUE(xdotool("mousemove 0 0"));
+  ASSERT_TRUE(corner.wait_quiet(QUIET, GENEROUS)) << "clicks go on in the corner";
+  // At most the click that was under way when the pointer arrived.
+  EXPECT_LE(corner.presses(), 1) << test::describe(corner.events());
+  // The run has ended: back over A nothing clicks, and F6 starts a new run.
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(point_a_.center_x()) + " " +
+                      std::to_string(point_a_.center_y())));
+  ASSERT_TRUE(point_a_.wait_quiet(QUIET, GENEROUS));
+  ASSERT_TRUE(key("F6"));
+  ASSERT_TRUE(point_a_.wait_more_presses(5, GENEROUS)) << "F6 after the fail-safe started nothing";
+  ASSERT_TRUE(stop_with("F6", point_a_));
+
+  ASSERT_NO_FATAL_FAILURE(close_window());
+}
+
 TEST_F(ProgramTest, RecordedClickAndDragPlayBackAtTheSamePlaces) {
   AppConfig config = base_config();
   config.macro_repeat = 0;  // endless, so that the emergency stop has a playback to end
