@@ -98,10 +98,23 @@ class RecordListener final : public Listener {
     if (wake_fd_ >= 0) ::close(wake_fd_);
   }
 
+  // Set-up runs without lifecycle_: a handler holds Xlib's lock of its
+  // connection when it calls stop(), which takes lifecycle_, so lifecycle_
+  // is never held around Xlib calls. setting_up_ keeps two set-ups apart.
   void start() override {
-    std::unique_lock lock(lifecycle_);
-    if (active_) return;
+    std::lock_guard setup(setting_up_);
+    std::thread ended;
+    {
+      std::unique_lock lock(lifecycle_);
+      if (active_ && !stopping_.load()) return;
+      // A listening that was asked to stop (perhaps by its own handler)
+      // ends first, then a new one begins.
+      ended = std::move(thread_);
+      if (!ended.joinable()) ended_.wait(lock, [this] { return !active_; });
+    }
+    if (ended.joinable()) ended.join();
     std::shared_ptr<Session> session = open_session();
+    std::lock_guard lock(lifecycle_);
     begin_locked();
     thread_ = std::thread([this, session]() mutable {
       listen(*session);
@@ -113,9 +126,17 @@ class RecordListener final : public Listener {
   void run() override {
     std::unique_ptr<Session> session;
     {
-      std::unique_lock lock(lifecycle_);
-      if (active_) throw Error("Der Listener läuft bereits.");
+      std::lock_guard setup(setting_up_);
+      std::thread ended;
+      {
+        std::unique_lock lock(lifecycle_);
+        if (active_ && !stopping_.load()) throw Error("Der Listener läuft bereits.");
+        ended = std::move(thread_);
+        if (!ended.joinable()) ended_.wait(lock, [this] { return !active_; });
+      }
+      if (ended.joinable()) ended.join();
       session = open_session();
+      std::lock_guard lock(lifecycle_);
       begin_locked();
       loop_thread_ = std::this_thread::get_id();
     }
@@ -386,7 +407,8 @@ class RecordListener final : public Listener {
   const MouseHandlers mouse_;
   int wake_fd_ = -1;
 
-  std::mutex lifecycle_;
+  std::mutex setting_up_;
+  std::mutex lifecycle_;  // guards active_, thread_, loop_thread_
   std::condition_variable ended_;
   bool active_ = false;
   std::thread thread_;

@@ -168,10 +168,14 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
   self_stopping->start();
   xdotool("key F9");
   ASSERT_TRUE(log.wait_for("press"));
+  // Its handler stopped it: the next key goes unseen, and a new start
+  // listens again.
+  xdotool("key F9");
+  self_stopping->start();
+  xdotool("key F10");
+  ASSERT_TRUE(log.wait_until([](const auto& lines) { return lines.size() >= 2; }));
   self_stopping->stop();
-  xdotool("key F9");
-  xdotool("key F9");
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"press"});
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"press", "press"}));
 }
 
 TEST(ListenerLifecycle, WithoutADisplayStartFailsWithAMessage) {
