@@ -68,10 +68,14 @@ std::pair<double, double> X11Facility::pointer_position() {
   return {root_x, root_y};
 }
 
-// Every operation ends with a round trip, so that once it returns the server
-// has applied it: a position read on the other connection sees a move, and a
-// press has landed before the caller's hold or interval starts.
+// Operations that end something (a move, a release, a scroll) end with a
+// round trip, so that once they return the server has applied them: a
+// position read on the other connection sees the move, and nothing a caller
+// released is still on its way. Presses are only flushed; their release
+// follows on the same connection, and skipping the round trip keeps fast
+// click runs fast.
 void X11Facility::sync() { XSync(act_.display(), False); }
+void X11Facility::flush() { XFlush(act_.display()); }
 
 void X11Facility::move_pointer(int x, int y) {
   std::lock_guard lock(act_.mutex());
@@ -88,7 +92,7 @@ void X11Facility::fake_button(unsigned button, bool down) {
 void X11Facility::press_button(Button button) {
   std::lock_guard lock(act_.mutex());
   fake_button(button_number(button), true);
-  sync();
+  flush();
 }
 
 void X11Facility::release_button(Button button) {
@@ -135,7 +139,7 @@ void X11Facility::press_key(const Key& key) {
   if (auto it = held_.find(id); it != held_.end()) {
     // Pressed again while held: a repeat of the same key, as auto-repeat does.
     fake_key(it->second.keycode, true);
-    sync();
+    flush();
     return;
   }
   const KeySym keysym = keysym_of(key);
@@ -156,7 +160,7 @@ void X11Facility::press_key(const Key& key) {
   try {
     for (KeyCode modifier : held.modifiers) fake_key(modifier, true);
     fake_key(held.keycode, true);
-    sync();
+    flush();
   } catch (...) {
     release_held(held);
     throw;

@@ -47,6 +47,7 @@ class X11Facility : public Facility {
   void fake_button(unsigned button, bool down);
   void release_held(Held& held);
   void sync();
+  void flush();
 
   Connection query_;  // pointer reads (UI thread)
   Connection act_;    // synthesized input (one worker at a time)

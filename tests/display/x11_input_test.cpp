@@ -109,7 +109,12 @@ TEST_F(X11Input, EachButtonPressesAndReleases) {
     probe.clear();
     backend.move(300, 200);
     backend.press(c.name);
-    EXPECT_TRUE(probe.settle());
+    // A press is only flushed: wait until it has arrived.
+    EXPECT_TRUE(probe.wait_until([](const auto& events) {
+      for (const auto& e : events)
+        if (e.kind == Kind::button_press) return true;
+      return false;
+    }));
     EXPECT_NE(support::XProbe::held_buttons_mask(), 0u);
     backend.release(c.name);
     const auto clicks = of_kinds({Kind::button_press, Kind::button_release});
@@ -270,7 +275,12 @@ TEST_F(X11Input, HeldKeysStayHeldUntilReleased) {
   backend.key_down("ä");  // borrowed keycode
   backend.key_down("A");  // with Shift
   backend.key_down("f6");
-  EXPECT_TRUE(probe.settle());
+  // Presses are only flushed: wait until all four (with Shift) have arrived.
+  EXPECT_TRUE(probe.wait_until([](const auto& events) {
+    std::size_t presses = 0;
+    for (const auto& e : events) presses += e.kind == Kind::key_press;
+    return presses >= 4;
+  }));
   EXPECT_GE(support::XProbe::held_keycodes().size(), 4u);
   EXPECT_NE(support::XProbe::keyboard_map(), before_map_);
   backend.key_up("f6");
