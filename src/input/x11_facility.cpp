@@ -144,11 +144,11 @@ void X11Facility::press_key(const Key& key) {
   }
   const KeySym keysym = keysym_of(key);
   Held held;
-  if (auto keycode = lender_.reuse(keysym)) {
+  const Keymap map = Keymap::fetch(act_.display());
+  if (auto keycode = lender_.reuse(map, keysym)) {
     held.keycode = *keycode;
     held.lent_for = keysym;
   } else {
-    const Keymap map = Keymap::fetch(act_.display());
     if (auto placement = locate(map, key, keysym)) {
       held.keycode = placement->keycode;
       held.modifiers = placement->modifiers;

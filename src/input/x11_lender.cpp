@@ -18,20 +18,28 @@ KeycodeLender::~KeycodeLender() {
   changed_.notify_all();
   if (tidier_.joinable()) tidier_.join();
   std::lock_guard lock(connection_.mutex());
-  for (const auto& [keysym, loan] : loans_) restore(loan);
+  for (const auto& [keysym, loan] : loans_) restore(keysym, loan);
   loans_.clear();
   XSync(connection_.display(), False);
 }
 
-std::optional<KeyCode> KeycodeLender::reuse(KeySym keysym) {
+std::optional<KeyCode> KeycodeLender::reuse(const Keymap& map, KeySym keysym) {
   auto it = loans_.find(keysym);
   if (it == loans_.end()) return std::nullopt;
+  if (map.at(it->second.keycode, 0) != keysym) {
+    // Someone loaded another layout over it: the keycode is no longer ours
+    // to restore. A key still held on it keeps the old loan's keycode.
+    if (it->second.users == 0) loans_.erase(it);
+    return std::nullopt;
+  }
   ++it->second.users;
   return it->second.keycode;
 }
 
 KeyCode KeycodeLender::lend(const Keymap& map, KeySym keysym) {
-  if (auto keycode = reuse(keysym)) return *keycode;
+  if (auto keycode = reuse(map, keysym)) return *keycode;
+  if (loans_.count(keysym) > 0)
+    throw Error("Die Tastenbelegung hat sich geändert, während die Taste gedrückt war.");
   std::set<KeyCode> taken;
   for (const auto& [other, loan] : loans_) taken.insert(loan.keycode);
   const auto keycode = map.spare(taken);
@@ -59,7 +67,15 @@ void KeycodeLender::give_back(KeySym keysym) {
   }
 }
 
-void KeycodeLender::restore(const Loan& loan) {
+// Only a keycode that still carries the keysym gets its old row back; after
+// a layout change the row belongs to the new layout.
+void KeycodeLender::restore(KeySym keysym, const Loan& loan) {
+  Display* d = connection_.display();
+  int per = 0;
+  KeySym* now = XGetKeyboardMapping(d, loan.keycode, 1, &per);
+  const bool ours = now != nullptr && per > 0 && now[0] == keysym;
+  if (now != nullptr) XFree(now);
+  if (!ours) return;
   XChangeKeyboardMapping(connection_.display(), loan.keycode, static_cast<int>(loan.old_row.size()),
                          const_cast<KeySym*>(loan.old_row.data()), 1);
 }
@@ -77,7 +93,7 @@ void KeycodeLender::tidy() {
       }
       const auto due = it->second.free_since + grace_;
       if (due <= now) {
-        restore(it->second);
+        restore(it->first, it->second);
         restored = true;
         it = loans_.erase(it);
       } else {

@@ -33,8 +33,9 @@ class KeycodeLender {
 
   // The following run with the connection's mutex held by the caller.
 
-  // The keycode already lent to keysym, if any (and counts one more user).
-  std::optional<KeyCode> reuse(KeySym keysym);
+  // The keycode already lent to keysym, if any and if `map` still shows it
+  // there (a new layout may have replaced the mapping); counts one more user.
+  std::optional<KeyCode> reuse(const Keymap& map, KeySym keysym);
   // Lends a spare keycode of `map` to keysym; fails with input::Error when
   // the layout has none left.
   KeyCode lend(const Keymap& map, KeySym keysym);
@@ -48,7 +49,7 @@ class KeycodeLender {
     int users = 0;
     std::chrono::steady_clock::time_point free_since;
   };
-  void restore(const Loan& loan);
+  void restore(KeySym keysym, const Loan& loan);
   void tidy();  // the thread that restores keycodes free for the grace period
 
   Connection& connection_;
