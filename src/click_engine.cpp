@@ -30,11 +30,6 @@ int pairs_of(const std::string& click_type) {
   return 1;
 }
 
-// The most the wait after an action is shortened to make up for time the
-// machine spent on the action: enough for display round trips and wake-up
-// latency, too little to hurry the next click after a real stall.
-constexpr double CATCH_UP_LIMIT_S = 0.001;
-
 int clamp_to_int(long long value) {
   return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
@@ -155,18 +150,11 @@ std::string ClickEngine::_loop(const ClickSettings& s) {
   const bool count_mode = s.repeat_mode == "count";
   const bool duration_mode = s.repeat_mode == "duration";
   long long index = 0;
-  // The wait after an action makes up for the machine's own share of the
-  // cycle (round trips to the display, scheduling), up to CATCH_UP_LIMIT_S,
-  // so that a 10 ms interval gives 10 ms from click to click. Holds and gaps
-  // the user asked for are not made up for, and one cycle never begins
-  // sooner than the (at least 1 ms long) delay after the one before.
-  double cycle_start = started;
   while (!_stop.is_set()) {
     if (duration_mode && now_s() - started >= s.duration_s) return "Zeit um";
     if (s.failsafe && _in_failsafe_corner()) return "Ecke oben links – gestoppt";
     const auto target = _target(s, index);
     ++index;
-    _waited_s = 0;
     if (!_perform(s, target)) return "Gestoppt";
     ++_count;
     if (on_tick) on_tick(_count);
@@ -177,13 +165,11 @@ std::string ClickEngine::_loop(const ClickSettings& s) {
       const double j = std::abs(static_cast<double>(s.jitter_ms));
       delay_ms += std::uniform_real_distribution<double>(-j, j)(_rng);
     }
-    const double delay = std::max(delay_ms, 1.0) / 1000.0;
-    const double now = now_s();
-    const double overhead = std::clamp(now - cycle_start - _waited_s, 0.0, CATCH_UP_LIMIT_S);
-    double wait = std::max(delay - overhead, 0.0);
-    if (duration_mode) wait = std::min(wait, std::max(0.0, s.duration_s - (now - started)));
-    if (_stop.wait(wait)) return "Gestoppt";
-    cycle_start = now_s();
+    // Never shorter than 1 ms, whatever the jitter; in duration mode never
+    // past the end of the run.
+    double delay = std::max(delay_ms, 1.0) / 1000.0;
+    if (duration_mode) delay = std::min(delay, std::max(0.0, s.duration_s - (now_s() - started)));
+    if (_stop.wait(delay)) return "Gestoppt";
   }
   return "Gestoppt";
 }
@@ -221,13 +207,6 @@ bool ClickEngine::_perform(const ClickSettings& s, const std::optional<Point>& t
     if (s.restore_cursor) back = backend.position();
     backend.move(target->x, target->y);
   }
-  // Waits the user asked for, counted so the interval does not make up for them.
-  auto timed_wait = [this](double seconds) {
-    const double begin = now_s();
-    const bool stopped = _stop.wait(seconds);
-    _waited_s += now_s() - begin;
-    return stopped;
-  };
   const bool key = s.action == "key";
   const int pairs = pairs_of(s.click_type);
   bool interrupted = false;
@@ -236,12 +215,12 @@ bool ClickEngine::_perform(const ClickSettings& s, const std::optional<Point>& t
       backend.key_down(s.key);
     else
       backend.press(s.button);
-    const bool stopped_in_hold = s.hold_ms > 0 && timed_wait(static_cast<double>(s.hold_ms) / 1000.0);
+    const bool stopped_in_hold = s.hold_ms > 0 && _stop.wait(static_cast<double>(s.hold_ms) / 1000.0);
     if (key)
       backend.key_up(s.key);
     else
       backend.release(s.button);
-    if (stopped_in_hold || (i + 1 < pairs && timed_wait(MULTI_CLICK_GAP_S))) {
+    if (stopped_in_hold || (i + 1 < pairs && _stop.wait(MULTI_CLICK_GAP_S))) {
       interrupted = true;
       break;
     }

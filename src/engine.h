@@ -105,7 +105,6 @@ class ClickEngine {
   std::mutex _lock;
   std::mt19937_64 _rng;
   long long _count = 0;
-  double _waited_s = 0;  // holds and gaps of the current action, seconds
 };
 
 }  // namespace tivorn

@@ -68,12 +68,11 @@ std::pair<double, double> X11Facility::pointer_position() {
   return {root_x, root_y};
 }
 
-// Operations that end something (a move, a release, a scroll) end with a
-// round trip, so that once they return the server has applied them: a
-// position read on the other connection sees the move, and nothing a caller
-// released is still on its way. Presses are only flushed; their release
-// follows on the same connection, and skipping the round trip keeps fast
-// click runs fast.
+// A move and a scroll end with a round trip, so that once they return the
+// server has applied them and a position read on the other connection sees
+// the new pointer. Button presses and releases are only flushed: the server
+// handles this connection's requests in order, so a release can never
+// overtake its press, and skipping the round trip keeps fast click runs fast.
 void X11Facility::sync() { XSync(act_.display(), False); }
 void X11Facility::flush() { XFlush(act_.display()); }
 
@@ -98,7 +97,7 @@ void X11Facility::press_button(Button button) {
 void X11Facility::release_button(Button button) {
   std::lock_guard lock(act_.mutex());
   fake_button(button_number(button), false);
-  sync();
+  flush();
 }
 
 // X reports wheel steps as clicks of buttons 4 (up), 5 (down), 6 (left) and

@@ -464,22 +464,26 @@ TEST(ClickEngine, StopWhileTheLastActionIsSentStillFinishes) {
   EXPECT_EQ(h.run(counted(1)), std::make_pair(1LL, std::string("Fertig")));
 }
 
-// However negative the jitter makes the interval, cycles begin at least
-// 1 ms apart: n actions take at least n - 1 ms from the start.
-TEST(ClickEngine, IntervalJitterNeverGoesBelowOneMillisecond) {
+// However negative the jitter makes the interval, every wait between one
+// action's release and the next press lasts at least 1 ms.
+TEST(ClickEngine, IntervalJitterNeverWaitsLessThanOneMillisecond) {
   Harness h;
   ClickSettings s = counted(40);
   s.interval_ms = 1;
   s.jitter_ms = 5;
-  const auto before = Clock::now();
   EXPECT_EQ(h.run(s).second, "Fertig");
-  ASSERT_FALSE(h.timed_calls.empty());
-  const std::chrono::duration<double> elapsed = h.timed_calls.back().second - before;
-  EXPECT_GE(elapsed.count(), 0.039);
+  Clock::time_point last_release{};
+  for (const auto& [call, at] : h.timed_calls) {
+    if (call == "press left" && last_release != Clock::time_point{}) {
+      const std::chrono::duration<double> waited = at - last_release;
+      EXPECT_GE(waited.count(), 0.001 - 1e-4);
+    }
+    if (call == "release left") last_release = at;
+  }
 }
 
 // A hold is not taken off the interval: after a 30 ms hold the next press
-// still waits the whole 20 ms interval less at most 1 ms.
+// still waits the whole 20 ms interval.
 TEST(ClickEngine, HoldsDoNotShortenTheInterval) {
   Harness h;
   ClickSettings s = counted(3);
