@@ -24,12 +24,6 @@ double now_s() {
       .count();
 }
 
-int pairs_of(const std::string& click_type) {
-  for (const auto& [name, pairs] : CLICK_TYPES)
-    if (name == click_type) return pairs;
-  return 1;
-}
-
 int clamp_to_int(long long value) {
   return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
@@ -208,7 +202,7 @@ bool ClickEngine::_perform(const ClickSettings& s, const std::optional<Point>& t
     backend.move(target->x, target->y);
   }
   const bool key = s.action == "key";
-  const int pairs = pairs_of(s.click_type);
+  const int pairs = click_pairs(s.click_type).value_or(1);
   bool interrupted = false;
   for (int i = 0; i < pairs; ++i) {
     if (key)

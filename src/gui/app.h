@@ -99,6 +99,9 @@ class TivornApp {
   // A new configuration from the form, or a failure carrying one German
   // message (several lines possible).
   AppConfig _collect();
+  // _collect for a command: on failure the message goes to an error box
+  // titled "Tivorn" and nothing is returned.
+  std::optional<AppConfig> _collect_or_report();
   void _profile_save();
   void _profile_load();
   void _reset();

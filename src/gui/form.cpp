@@ -314,14 +314,18 @@ AppConfig TivornApp::_collect() {
   return collected;
 }
 
-void TivornApp::_profile_save() {
-  AppConfig collected;
+std::optional<AppConfig> TivornApp::_collect_or_report() {
   try {
-    collected = _collect();
+    return _collect();
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", e.what());
-    return;
+    return std::nullopt;
   }
+}
+
+void TivornApp::_profile_save() {
+  const std::optional<AppConfig> collected = _collect_or_report();
+  if (!collected) return;
   FileDialogOptions options;
   options.types = {{"Tivorn-Profil", {"*.json"}}};
   options.default_extension = ".json";
@@ -329,7 +333,7 @@ void TivornApp::_profile_save() {
   const std::string path = dialogs->save_file(options);
   if (path.empty()) return;
   try {
-    save_config(collected, std::filesystem::path(path));
+    save_config(*collected, std::filesystem::path(path));
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", e.what());
     return;

@@ -74,14 +74,9 @@ void TivornApp::toggle_play() {
     _set_status("Kein Makro da", true);
     return;
   }
-  AppConfig collected;
-  try {
-    collected = _collect();
-  } catch (const std::exception& e) {
-    dialogs->error("Tivorn", e.what());
-    return;
-  }
-  cfg = std::move(collected);
+  std::optional<AppConfig> collected = _collect_or_report();
+  if (!collected) return;
+  cfg = std::move(*collected);
   try {
     // Idle player and a macro with events: only a failure to make the
     // worker thread can stop it, and then nothing plays.

@@ -202,14 +202,9 @@ void TivornApp::start_clicking() {
     _set_status("Erst Makro stoppen", true);
     return;
   }
-  AppConfig collected;
-  try {
-    collected = _collect();
-  } catch (const std::exception& e) {
-    dialogs->error("Tivorn", e.what());
-    return;
-  }
-  cfg = std::move(collected);
+  std::optional<AppConfig> collected = _collect_or_report();
+  if (!collected) return;
+  cfg = std::move(*collected);
   _count = 0;
   _started_at = NOT_STARTED;
   try {
