@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "json.h"
-#include "json_utf8.h"
+#include "unicode.h"
 
 namespace tivorn::json {
 namespace {
@@ -93,7 +93,7 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   // Raw bytes are validated by RapidJSON, but a \u escape of a lone
   // surrogate still decodes to bytes that are not UTF-8.
   bool check_text(std::string_view text) {
-    if (detail::first_invalid_utf8(text) == std::string_view::npos) return true;
+    if (unicode::first_invalid(text) == std::string_view::npos) return true;
     own_error_ = "ungültiges \\u-Escape: einzelnes Surrogat";
     return false;
   }
@@ -151,7 +151,7 @@ Value parse(std::string_view text) {
   // another program wrote the file, and it is refused rather than skipped.
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     fail_at(text, 0, "Byte-Order-Mark (BOM) am Anfang ist nicht erlaubt");
-  if (std::size_t bad = detail::first_invalid_utf8(text); bad != std::string_view::npos) {
+  if (std::size_t bad = unicode::first_invalid(text); bad != std::string_view::npos) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
     fail_at(text, bad, std::string("kein gültiges UTF-8 (Byte ") + byte + ")");

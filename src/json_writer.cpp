@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "json.h"
-#include "json_utf8.h"
+#include "unicode.h"
 
 namespace tivorn::json {
 namespace {
@@ -20,24 +20,6 @@ void append_u_escape(std::string& out, unsigned unit) {
   out += HEX[unit & 0xF];
 }
 
-void append_code_point(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 struct Style {
   int indent;
   bool ascii_only;
@@ -47,10 +29,10 @@ void append_string(std::string& out, std::string_view text, const Style& style) 
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
-    char32_t cp = detail::next_code_point(text, pos);
+    char32_t cp = unicode::next(text, pos);
     // Bytes that are not UTF-8 cannot be written as they are without making
     // the whole file unreadable, so they become the replacement character.
-    if (cp == detail::INVALID_CODE_POINT) cp = 0xFFFD;
+    if (cp == unicode::INVALID) cp = 0xFFFD;
     switch (cp) {
       case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
@@ -70,7 +52,7 @@ void append_string(std::string& out, std::string_view text, const Style& style) 
         append_u_escape(out, cp);
       }
     } else {
-      append_code_point(out, cp);
+      unicode::append(out, cp);
     }
   }
   out += '"';

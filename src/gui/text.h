@@ -1,13 +1,12 @@
 // Text helpers of the window.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "unicode.h"
 
 namespace tivorn {
 
 // Upper case by Unicode rules with full case mapping ("Läuft" → "LÄUFT",
 // "ß" → "SS"); text that is not valid UTF-8 comes back with U+FFFD.
-std::string upper(std::string_view text);
+using unicode::upper;
 
 }  // namespace tivorn

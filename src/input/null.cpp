@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "unicode.h"
+
 namespace tivorn::input {
 
 namespace {
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 const char* button_text(Button b) {
   switch (b) {
@@ -157,7 +139,7 @@ void NullFacility::scroll(int dx, int dy) {
 }
 
 std::string NullFacility::key_text(const Key& key) {
-  return key.name.empty() ? utf8(key.character) : key.name;
+  return key.name.empty() ? unicode::encode(key.character) : key.name;
 }
 void NullFacility::press_key(const Key& key) { record("key_down " + key_text(key)); }
 void NullFacility::release_key(const Key& key) { record("key_up " + key_text(key)); }

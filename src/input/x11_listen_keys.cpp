@@ -7,30 +7,11 @@
 #include <X11/keysym.h>
 
 #include "input/x11_keys.h"
+#include "unicode.h"
 
 namespace tivorn::input::x11 {
 
 namespace {
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 // The keypad types the same characters as the main block; its keysyms are
 // apart from the Latin-1 range, so they need their own mapping.
@@ -81,7 +62,7 @@ KeyEvent describe_key(Display* display, unsigned keycode, unsigned state) {
   if (typed != NoSymbol) {
     char32_t c = char_for_keysym(typed);
     if (c == 0) c = keypad_char(typed);
-    if (c != 0) event.char_ = utf8(c);
+    if (c != 0) event.char_ = unicode::encode(c);
   }
   return event;
 }

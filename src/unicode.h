@@ -1,0 +1,58 @@
+// UTF-8 and Unicode text helpers shared by the JSON files, the key names and
+// the window. Decoding is strict: overlong forms, encoded surrogates and code
+// points beyond U+10FFFF are not UTF-8. Case mapping uses ICU's root locale
+// with full mappings, so the user's locale never changes a result ("ß"
+// upper-cases to "SS", and a Turkish locale gives no dotless i).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tivorn::unicode {
+
+// What next() gives for bytes that do not form a code point.
+inline constexpr char32_t INVALID = 0xFFFFFFFF;
+
+// Appends the UTF-8 form of a code point (U+0000 to U+10FFFF).
+void append(std::string& out, char32_t code_point);
+std::string encode(char32_t code_point);
+
+// Decodes the code point starting at text[pos] and advances pos past it. An
+// invalid sequence yields INVALID and advances by one byte only, so the
+// bytes after it are looked at again.
+char32_t next(std::string_view text, std::size_t& pos);
+
+// Offset of the first byte that does not belong to valid UTF-8, or npos.
+std::size_t first_invalid(std::string_view text);
+
+// The code point when the text is exactly one valid code point.
+std::optional<char32_t> single_code_point(std::string_view text);
+
+// Number of code points, where each ill-formed sequence counts as the one
+// U+FFFD that the case mappings below put in its place.
+std::size_t length(std::string_view text);
+
+// Full case mappings; ill-formed sequences come back as U+FFFD.
+std::string lower(std::string_view text);
+std::string upper(std::string_view text);
+// The first code point in title case and the rest lower-cased, mapped as one
+// word so that context still counts (a final sigma); the first code point is
+// titled even when it is no letter ("1ABC" gives "1abc").
+std::string title(std::string_view text);
+
+// White space as Python's str.strip() sees it: Unicode's White_Space plus the
+// information separators U+001C to U+001F.
+bool is_white_space(char32_t code_point);
+
+// The text without white space at both ends. Ill-formed bytes are no white
+// space, so trimming stops at them.
+std::string_view trim(std::string_view text);
+
+// True when no code point is a control, format, surrogate, private-use,
+// unassigned or separator character, except that the plain space counts as
+// printable. Ill-formed UTF-8 is not printable.
+bool is_printable(std::string_view text);
+
+}  // namespace tivorn::unicode
