@@ -1,7 +1,6 @@
 // Form binding and profiles: the form's Tk variables ↔ AppConfig, the
 // profile commands of the SETUP tab and the "Immer oben" option.
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "gui/labels.h"
 #include "hotkeys.h"
 #include "json.h"
+#include "unicode.h"
 
 namespace tivorn {
 
@@ -40,31 +40,9 @@ double unit_factor(const std::string& unit) {
 
 std::string in_quotes(const std::string& text) { return "\u201E" + text + "\u201C"; }
 
-// White space as people paste it into a field: ASCII plus the Unicode
-// spaces (no-break space and friends).
-constexpr std::array<std::string_view, 29> WHITE_SPACE = {
-    " ",      "\t",     "\n",     "\v",     "\f",     "\r",     "\x1c",   "\x1d",
-    "\x1e",   "\x1f",   "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
-    "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
-    "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
-
-std::size_t white_prefix(std::string_view text) {
-  for (std::string_view space : WHITE_SPACE)
-    if (text.starts_with(space)) return space.size();
-  return 0;
-}
-
-std::size_t white_suffix(std::string_view text) {
-  for (std::string_view space : WHITE_SPACE)
-    if (text.ends_with(space)) return space.size();
-  return 0;
-}
-
-std::string trim(std::string_view text) {
-  while (std::size_t n = white_prefix(text)) text.remove_prefix(n);
-  while (std::size_t n = white_suffix(text)) text.remove_suffix(n);
-  return std::string(text);
-}
+// Fields are trimmed of every Unicode white space, so that a pasted
+// no-break space does not make a number unreadable.
+std::string trim(std::string_view text) { return std::string(unicode::trim(text)); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
