@@ -2,6 +2,9 @@
 // stacked) into the folder given as the only argument. Runs the real window
 // on the null input facility with a throwaway configuration folder; needs a
 // display (make screenshots starts a private Xvfb) and ImageMagick's import.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,13 +21,25 @@ namespace {
 
 using namespace tivorn;
 
+// Runs ImageMagick's import with an argument vector, so that no folder name
+// can be read as shell syntax.
+bool run_import(const std::string& window, const std::string& file) {
+  std::string arg0 = "import", arg1 = "-window", arg2 = window, arg3 = file;
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool shoot(tk::Interp& tk, const std::filesystem::path& file) {
   test::settle(tk);
   // The window manager's frame if there is one, else the toplevel itself.
   const std::string window = tk.call({"wm", "frame", "."});
-  const std::string command = "import -window " + window + " '" + file.string() + "'";
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "screenshots: %s failed\n", command.c_str());
+  if (!run_import(window, file.string())) {
+    std::fprintf(stderr, "screenshots: import -window %s %s failed\n", window.c_str(),
+                 file.c_str());
     return false;
   }
   std::printf("%s\n", file.c_str());
