@@ -3,78 +3,21 @@
 // the status block must report the same number once the run has stopped.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui_fixture.h"
+#include "xprobe.h"
 
 namespace tivorn {
 namespace {
 
+using support::ProbeEvent;
+using support::XProbe;
 using test::GuiTest;
 using test::pump_until;
 using test::settle;
-
-// An override-redirect window on its own connection that notes every
-// button-1 press and release inside it (root coordinates).
-class ClickProbe {
- public:
-  ClickProbe(int x, int y, int width, int height) {
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return;
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWOverrideRedirect | CWEventMask, &attributes);
-    XMapRaised(display_, window_);
-    XFlush(display_);
-  }
-  ~ClickProbe() {
-    if (!display_) return;
-    XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
-  }
-  ClickProbe(const ClickProbe&) = delete;
-  ClickProbe& operator=(const ClickProbe&) = delete;
-
-  bool usable() const { return display_ != nullptr; }
-  bool mapped() {
-    drain();
-    return mapped_;
-  }
-  const std::vector<std::pair<int, int>>& presses() {
-    drain();
-    return presses_;
-  }
-  int releases() {
-    drain();
-    return releases_;
-  }
-
- private:
-  // Reads what the server has sent so far; never waits.
-  void drain() {
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type == MapNotify) mapped_ = true;
-      if (event.type == ButtonPress && event.xbutton.button == Button1)
-        presses_.emplace_back(event.xbutton.x_root, event.xbutton.y_root);
-      if (event.type == ButtonRelease && event.xbutton.button == Button1) ++releases_;
-    }
-  }
-
-  Display* display_ = nullptr;
-  Window window_ = 0;
-  bool mapped_ = false;
-  std::vector<std::pair<int, int>> presses_;
-  int releases_ = 0;
-};
 
 constexpr int POINT_X = 1000;
 constexpr int POINT_Y = 800;
@@ -100,9 +43,11 @@ class ClickEndToEnd : public GuiTest {
 };
 
 TEST_F(ClickEndToEnd, StartClicksAtTheFixedPointAndStopReportsTheCount) {
-  ClickProbe probe(POINT_X - 100, POINT_Y - 100, 200, 200);
-  ASSERT_TRUE(probe.usable());
-  ASSERT_TRUE(pump_until(tk_, [&] { return probe.mapped(); }));
+  // Mapped once constructed; it leaves the keyboard focus where it was.
+  XProbe probe(XProbe::Area{POINT_X - 100, POINT_Y - 100, 200, 200}, XProbe::Focus::leave);
+  auto left = [&](ProbeEvent::Kind kind) { return static_cast<long long>(probe.count(kind, 1)); };
+  auto presses = [&] { return left(ProbeEvent::Kind::button_press); };
+  auto releases = [&] { return left(ProbeEvent::Kind::button_release); };
 
   AppConfig config;
   config.window_geometry = "640x480+0+0";  // well away from the probe
@@ -122,7 +67,7 @@ TEST_F(ClickEndToEnd, StartClicksAtTheFixedPointAndStopReportsTheCount) {
   ASSERT_TRUE(dialogs_.errors().empty()) << dialogs_.errors().front();
   ASSERT_TRUE(app_->engine->running());
   EXPECT_EQ(app_->status_label.cget("-text"), "LÄUFT");
-  ASSERT_TRUE(pump_until(tk_, [&] { return probe.presses().size() >= 5; }));
+  ASSERT_TRUE(pump_until(tk_, [&] { return presses() >= 5; }));
   ASSERT_TRUE(pump_until(tk_, [&] { return shown_count() >= 1; })) << "the poll shows the ticks";
   EXPECT_EQ(app_->stat_time.cget("-text").rfind("ZEIT 0:", 0), 0u);
 
@@ -135,15 +80,15 @@ TEST_F(ClickEndToEnd, StartClicksAtTheFixedPointAndStopReportsTheCount) {
   // Every click the run counted reaches the probe, and no other.
   const long long count = shown_count();
   EXPECT_GE(count, 5);
-  ASSERT_TRUE(pump_until(tk_, [&] {
-    return static_cast<long long>(probe.presses().size()) >= count && probe.releases() >= count;
-  }));
+  ASSERT_TRUE(pump_until(tk_, [&] { return presses() >= count && releases() >= count; }));
   settle(tk_);
-  EXPECT_EQ(static_cast<long long>(probe.presses().size()), count);
-  EXPECT_EQ(probe.releases(), count);
-  for (const auto& [x, y] : probe.presses()) {
-    EXPECT_EQ(x, POINT_X);
-    EXPECT_EQ(y, POINT_Y);
+  ASSERT_TRUE(probe.settle());
+  EXPECT_EQ(presses(), count);
+  EXPECT_EQ(releases(), count);
+  for (const ProbeEvent& e : probe.events()) {
+    if (e.kind != ProbeEvent::Kind::button_press || e.button != 1) continue;
+    EXPECT_EQ(e.x, POINT_X);
+    EXPECT_EQ(e.y, POINT_Y);
   }
 }
 

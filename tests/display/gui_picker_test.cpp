@@ -11,12 +11,14 @@
 
 #include "gui/theme.h"
 #include "gui_fixture.h"
+#include "xdotool.h"
 
 namespace tivorn {
 namespace {
 
 using test::pump_until;
 using test::settle;
+using test::xdotool;
 
 class Picker : public test::GuiTest {
  protected:
@@ -26,12 +28,6 @@ class Picker : public test::GuiTest {
     app_->notebook.call("select", {pages().at(1)});
     settle(tk_);
     ASSERT_EQ(tk_.call({"wm", "state", "."}), "normal");
-  }
-
-  // Runs xdotool; its events are with the server when it returns.
-  static void xdotool(const std::string& arguments) {
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   // Opens the picker and waits until the overlay is on screen with focus
@@ -139,13 +135,13 @@ TEST_F(Picker, OverlayCoversTheScreenAboveAHiddenMainWindow) {
   EXPECT_FALSE(tk_.call_bool({"winfo", "ismapped", coords}));
 
   // The label follows the pointer 18 px to the right and below.
-  xdotool("mousemove 200 300");
+  EXPECT_TRUE(xdotool("mousemove 200 300"));
   ASSERT_TRUE(pump_until(tk_, [&] { return coords.cget("-text") == "200, 300"; }))
       << coords.cget("-text");
   placed = place_info(tk_, coords);
   EXPECT_EQ(placed["-x"], "218");
   EXPECT_EQ(placed["-y"], "318");
-  xdotool("mousemove 900 700");
+  EXPECT_TRUE(xdotool("mousemove 900 700"));
   ASSERT_TRUE(pump_until(tk_, [&] { return coords.cget("-text") == "900, 700"; }));
   EXPECT_EQ(place_info(tk_, coords)["-x"], "918");
 
@@ -154,7 +150,7 @@ TEST_F(Picker, OverlayCoversTheScreenAboveAHiddenMainWindow) {
   EXPECT_EQ(app_->_picker, overlay);
   EXPECT_EQ(toplevels().size(), toplevels_before + 1);
 
-  xdotool("key Escape");
+  EXPECT_TRUE(xdotool("key Escape"));
   wait_closed();
   EXPECT_FALSE(overlay.exists());
   EXPECT_EQ(toplevels().size(), toplevels_before);
@@ -173,8 +169,8 @@ TEST_F(Picker, CancellingRestoresTheWindowAndChangesNothing) {
       const Form before = form();
       tk::Widget overlay = open_picker(target);
       ASSERT_TRUE(overlay);
-      xdotool("mousemove 640 360");
-      xdotool(cancel);
+      EXPECT_TRUE(xdotool("mousemove 640 360"));
+      EXPECT_TRUE(xdotool(cancel));
       wait_closed();
       EXPECT_FALSE(overlay.exists());
       EXPECT_EQ(form(), before);
@@ -204,7 +200,8 @@ TEST_F(Picker, LeftClickUsesThePoint) {
     set_points(c.points_before);
     set_form("7", "8", "cursor");
     ASSERT_TRUE(open_picker(c.target));
-    xdotool("mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1");
+    EXPECT_TRUE(
+        xdotool("mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1"));
     wait_closed();
     EXPECT_EQ(app_->fx.get(), c.expect_fx);
     EXPECT_EQ(app_->fy.get(), c.expect_fy);
@@ -216,7 +213,7 @@ TEST_F(Picker, LeftClickUsesThePoint) {
   // The appended row of the second point, as the user reads it.
   set_points({{1, 2}});
   ASSERT_TRUE(open_picker("sequence"));
-  xdotool("mousemove 640 360 click 1");
+  EXPECT_TRUE(xdotool("mousemove 640 360 click 1"));
   wait_closed();
   EXPECT_EQ(rows().back(), "   2.   X   640   Y   360");
   EXPECT_TRUE(tk_.background_errors().empty()) << tk_.background_errors().front();
@@ -230,7 +227,7 @@ TEST_F(Picker, AppendedPointIsScrolledIntoView) {
   ASSERT_LT(tk_.call_double({"lindex", tk_.call({app_->seq_list, "yview"}), 1}), 1.0)
       << "the list must be longer than its window for this test";
   ASSERT_TRUE(open_picker("sequence"));
-  xdotool("mousemove 10 20 click 1");
+  EXPECT_TRUE(xdotool("mousemove 10 20 click 1"));
   wait_closed();
   ASSERT_EQ(rows().size(), 21u);
   EXPECT_DOUBLE_EQ(tk_.call_double({"lindex", tk_.call({app_->seq_list, "yview"}), 1}), 1.0);
@@ -248,7 +245,7 @@ TEST_F(Picker, RefusedTransparencyLeavesAnOpaqueOverlayThatStillPicks) {
   ASSERT_TRUE(overlay);
   EXPECT_DOUBLE_EQ(tk_.call_double({"::real_wm", "attributes", overlay, "-alpha"}), 1.0);
   EXPECT_TRUE(tk_.call_bool({"wm", "overrideredirect", overlay}));
-  xdotool("mousemove 321 123 click 1");
+  EXPECT_TRUE(xdotool("mousemove 321 123 click 1"));
   wait_closed();
   EXPECT_EQ(app_->fx.get(), "321");
   EXPECT_EQ(app_->fy.get(), "123");

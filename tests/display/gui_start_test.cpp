@@ -2,22 +2,18 @@
 // without a display the program says so on one line.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "gui/run.h"
 #include "gui_fixture.h"
+#include "polling.h"
+#include "program_runner.h"
+#include "x_desktop.h"
 
 namespace tivorn {
 namespace {
@@ -96,66 +92,23 @@ TEST_F(Start, WithoutADisplayTheProgramEndsWithOneLineOnStderr) {
   EXPECT_NE(output.find("display"), std::string::npos) << output;
 }
 
-// The top-level window titled `title`, searched below `window`.
-Window find_titled(Display* display, Window window, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) && name) {
-    const bool match = title == name;
-    XFree(name);
-    if (match) return window;
-  }
-  Window root_return, parent_return, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, window, &root_return, &parent_return, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) found = find_titled(display, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
-
-// What a window manager sends when the user clicks the close button.
-void send_delete_window(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
 TEST_F(Start, TheProgramOpensItsWindowAndWritesTheConfigurationWhenClosed) {
-  const std::string xdg = "XDG_CONFIG_HOME=" + home_.path().string();
-  const std::string display_env = std::string("DISPLAY=") + std::getenv("DISPLAY");
-  char* const program_argv[] = {const_cast<char*>(TIVORN_PROGRAM), nullptr};
-  char* const program_env[] = {const_cast<char*>(xdg.c_str()), const_cast<char*>(display_env.c_str()),
-                               nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, TIVORN_PROGRAM, nullptr, nullptr, program_argv, program_env), 0);
+  test::XDesktop desktop;
+  ASSERT_TRUE(desktop.usable());
+  test::ProgramRun program(home_.path(), home_.path() / "program-output.txt");
+  ASSERT_TRUE(program.started());
 
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   Window window = 0;
-  while (!window && std::chrono::steady_clock::now() < deadline) {
-    window = find_titled(display, DefaultRootWindow(display), "Tivorn");
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  int status = -1;
-  if (window) {
-    send_delete_window(display, window);
-    while (std::chrono::steady_clock::now() < deadline && waitpid(pid, &status, WNOHANG) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  XCloseDisplay(display);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << (window ? "the program did not end after the close request" : "no window titled Tivorn");
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(test::wait_until([&] {
+    window = desktop.find_window("Tivorn").value_or(0);
+    return window != 0 || !program.running();
+  }));
+  ASSERT_NE(window, 0u) << "no window titled Tivorn; program output:\n" << program.output();
+  // What a window manager sends when the user clicks the close button.
+  desktop.request_close(window);
+  const auto status = program.wait_exit(test::SLOW_PROCESS);
+  ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+  EXPECT_EQ(*status, 0) << program.output();
   EXPECT_TRUE(std::filesystem::exists(home_.path() / "tivorn" / "config.json"));
 }
 

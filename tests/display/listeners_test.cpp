@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "event_log.h"
 #include "input/x11_listen.h"
-#include "listen_support.h"
+#include "polling.h"
+#include "xdotool.h"
 
 namespace tivorn {
 namespace {
@@ -39,8 +41,10 @@ class KeyboardListenerTest : public ::testing::Test {
   // Types `keys` (if any), then F12 as an end mark, and returns what came
   // before it.
   std::vector<std::string> type(const std::string& keys) {
-    if (!keys.empty()) xdotool("key --clearmodifiers " + keys);
-    xdotool("key F12");
+    if (!keys.empty()) {
+      EXPECT_TRUE(xdotool("key --clearmodifiers " + keys));
+    }
+    EXPECT_TRUE(xdotool("key F12"));
     const std::string end = "release name=f12 char=- vk=65481";
     EXPECT_TRUE(log.wait_for(end));
     auto lines = log.lines();
@@ -88,10 +92,10 @@ TEST_F(KeyboardListenerTest, ReportsKeysInOrderWithTheirNameAndTypedCharacter) {
 }
 
 TEST_F(KeyboardListenerTest, AHeldKeyRepeatsAsPressesWithOneReleaseAtTheEnd) {
-  xdotool("keydown a");
+  EXPECT_TRUE(xdotool("keydown a"));
   // Held past the server's auto-repeat delay.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  xdotool("keyup a");
+  EXPECT_TRUE(xdotool("keyup a"));
   const auto lines = type("");
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.back(), "release name=- char=a vk=65");
@@ -115,10 +119,11 @@ TEST(MouseListener, ReportsClicksMovesAndScrollStepsWithTheBackendsSigns) {
        }});
   listener->start();
 
-  xdotool("mousemove 120 130");
+  EXPECT_TRUE(xdotool("mousemove 120 130"));
   ASSERT_TRUE(log.wait_for("move 120 130"));
   log.clear();
-  xdotool("click 1 click 3 click 2 click 8 click 4 click 5 click 6 click 7 mousemove 5 6");
+  EXPECT_TRUE(
+      xdotool("click 1 click 3 click 2 click 8 click 4 click 5 click 6 click 7 mousemove 5 6"));
   ASSERT_TRUE(log.wait_for("move 5 6"));
   listener->stop();
 
@@ -147,7 +152,7 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
   });
   // A stop that comes before run() has set up is not remembered, so stop
   // until run() has returned; once it runs, one stop ends it.
-  EXPECT_TRUE(test::eventually([&] {
+  EXPECT_TRUE(test::wait_until([&] {
     mouse->stop();
     return returned.load();
   }));
@@ -166,13 +171,13 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
   self_stopping->start();
   self_stopping->stop();
   self_stopping->start();
-  xdotool("key F9");
+  EXPECT_TRUE(xdotool("key F9"));
   ASSERT_TRUE(log.wait_for("press"));
   // Its handler stopped it: the next key goes unseen, and a new start
   // listens again.
-  xdotool("key F9");
+  EXPECT_TRUE(xdotool("key F9"));
   self_stopping->start();
-  xdotool("key F10");
+  EXPECT_TRUE(xdotool("key F10"));
   ASSERT_TRUE(log.wait_until([](const auto& lines) { return lines.size() >= 2; }));
   self_stopping->stop();
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"press", "press"}));

@@ -2,6 +2,7 @@
 // client of ours receives the same buttons, positions and scroll directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -10,8 +11,9 @@
 #include <X11/X.h>
 
 #include "engine.h"
-#include "listen_support.h"
+#include "event_log.h"
 #include "macro.h"
+#include "xdotool.h"
 #include "xprobe.h"
 
 namespace tivorn {
@@ -32,18 +34,6 @@ std::vector<std::string> without_moves(const Macro& macro) {
   return out;
 }
 
-std::vector<std::string> buttons(const std::vector<ProbeEvent>& events) {
-  std::vector<std::string> out;
-  for (const auto& e : events) {
-    if (e.kind != ProbeEvent::Kind::button_press && e.kind != ProbeEvent::Kind::button_release)
-      continue;
-    out.push_back(std::string(e.kind == ProbeEvent::Kind::button_press ? "down " : "up ") +
-                  std::to_string(e.button) + " " + std::to_string(e.x) + " " +
-                  std::to_string(e.y));
-  }
-  return out;
-}
-
 TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
   // The last xdotool click lands in a corner that the recorder ignores; when
   // the recorder asks about it, everything before it has been recorded.
@@ -60,12 +50,12 @@ TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
     return true;
   });
   recorder.start();
-  xdotool("mousemove 100 100 click 1");
-  xdotool("mousemove 200 200 mousedown 1 sleep 0.05 mousemove 250 220 sleep 0.05 "
-          "mousemove 300 240 sleep 0.05 mouseup 1");
-  xdotool("mousemove 400 300 click 4 click 5 click 7 click 6");
-  xdotool("mousemove 500 100 click 3");
-  xdotool("mousemove 2 2 click 1");
+  EXPECT_TRUE(xdotool("mousemove 100 100 click 1"));
+  EXPECT_TRUE(xdotool("mousemove 200 200 mousedown 1 sleep 0.05 mousemove 250 220 sleep 0.05 "
+                      "mousemove 300 240 sleep 0.05 mouseup 1"));
+  EXPECT_TRUE(xdotool("mousemove 400 300 click 4 click 5 click 7 click 6"));
+  EXPECT_TRUE(xdotool("mousemove 500 100 click 3"));
+  EXPECT_TRUE(xdotool("mousemove 2 2 click 1"));
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, test::GENEROUS, [&] { return end_mark; }));
@@ -92,7 +82,7 @@ TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
   ASSERT_TRUE(probe.settle());
   const auto events = probe.events();
 
-  EXPECT_EQ(buttons(events),
+  EXPECT_EQ(support::button_lines(events),
             (std::vector<std::string>{"down 1 100 100", "up 1 100 100", "down 1 200 200",
                                       "up 1 300 240", "down 4 400 300", "up 4 400 300",
                                       "down 5 400 300", "up 5 400 300", "down 7 400 300",

@@ -15,6 +15,7 @@
 
 #include "engine.h"
 #include "input/x11_facility.h"
+#include "polling.h"
 #include "xprobe.h"
 
 namespace tivorn {
@@ -35,12 +36,7 @@ class X11Input : public ::testing::Test {
     EXPECT_TRUE(map_restored());
   }
   bool map_restored() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (support::XProbe::keyboard_map() != before_map_) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return test::wait_until([this] { return support::XProbe::keyboard_map() == before_map_; });
   }
 
   std::vector<ProbeEvent> settled() {
@@ -53,6 +49,16 @@ class X11Input : public ::testing::Test {
       for (Kind k : kinds)
         if (e.kind == k) out.push_back(e);
     return out;
+  }
+  // Types the key or character `name` and returns the keysyms of the key
+  // presses that arrived, in order.
+  std::vector<unsigned long> pressed_keysyms(const std::string& name) {
+    probe.clear();
+    backend.key_down(name);
+    backend.key_up(name);
+    std::vector<unsigned long> pressed;
+    for (const auto& e : of_kinds({Kind::key_press})) pressed.push_back(e.keysym);
+    return pressed;
   }
 
   support::XProbe probe;
@@ -157,13 +163,6 @@ struct KeyCase {
   unsigned long keysym;
 };
 
-// Presses and releases `name`; the keysym of its key press as the probe saw
-// it, and whether the last key event was its release.
-struct Typed {
-  std::vector<unsigned long> pressed;
-  bool released_last = false;
-};
-
 TEST_F(X11Input, NamedKeysArriveAsTheirKeysyms) {
   const KeyCase cases[] = {
       {"space", XK_space},           {"Enter", XK_Return},          {"tab", XK_Tab},
@@ -229,11 +228,7 @@ TEST_F(X11Input, CharactersArriveWithTheirCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    probe.clear();
-    backend.key_down(c.name);
-    backend.key_up(c.name);
-    std::vector<unsigned long> typed;
-    for (const auto& e : of_kinds({Kind::key_press})) typed.push_back(e.keysym);
+    const auto typed = pressed_keysyms(c.name);
     // Shift may come first; the character's key is the last one pressed.
     ASSERT_FALSE(typed.empty());
     EXPECT_EQ(typed.back(), c.keysym);
@@ -261,12 +256,7 @@ TEST_F(X11Input, LevelThreeCharactersOnAGermanLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    probe.clear();
-    backend.key_down(c.name);
-    backend.key_up(c.name);
-    std::vector<unsigned long> pressed;
-    for (const auto& e : of_kinds({Kind::key_press})) pressed.push_back(e.keysym);
-    EXPECT_EQ(pressed, c.pressed);
+    EXPECT_EQ(pressed_keysyms(c.name), c.pressed);
   }
   EXPECT_EQ(std::system("setxkbmap -layout us >/dev/null 2>&1"), 0);
 }

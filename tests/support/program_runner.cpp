@@ -7,8 +7,9 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
+
+#include "polling.h"
 
 extern char** environ;
 
@@ -64,11 +65,7 @@ bool ProgramRun::running() {
 }
 
 std::optional<int> ProgramRun::wait_exit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (!wait_until([this] { return !running(); }, timeout)) return std::nullopt;
   return exit_status_;
 }
 

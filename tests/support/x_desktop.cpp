@@ -1,7 +1,5 @@
 #include "x_desktop.h"
 
-#include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -12,20 +10,6 @@
 #undef max
 
 namespace tivorn::test {
-
-bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool xdotool(const std::string& arguments) {
-  const std::string command = "xdotool " + arguments;
-  return std::system(command.c_str()) == 0;
-}
 
 std::string WindowFrame::geometry() const {
   return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +

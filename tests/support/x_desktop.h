@@ -1,30 +1,16 @@
 // An X client of the test's own for watching and steering other programs'
 // windows from outside, the way a window manager or a user would: find a
 // top-level window by its title, read and change its geometry, send it the
-// close request, drive pointer and keyboard with xdotool.
+// close request.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace tivorn::test {
-
-// Deadline for anything another process has to do in reaction to us.
-inline constexpr std::chrono::seconds SLOW_PROCESS{30};
-
-// Calls cond() every few milliseconds until it holds; false when the
-// deadline passed first.
-bool wait_until(const std::function<bool()>& cond,
-                std::chrono::milliseconds timeout = SLOW_PROCESS);
-
-// Runs xdotool with the given arguments (split at spaces by the shell);
-// true when it succeeded. Its input has reached the server when it returns.
-bool xdotool(const std::string& arguments);
 
 struct WindowFrame {
   int x = 0, y = 0, width = 0, height = 0;

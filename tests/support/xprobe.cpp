@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <X11/Xlib.h>
@@ -24,7 +25,36 @@ struct Fresh {
   ~Fresh() { XCloseDisplay(display); }
 };
 
+// Where the pointer is (root coordinates) and which buttons and modifiers
+// are down.
+struct PointerState {
+  int x = 0, y = 0;
+  unsigned mask = 0;
+};
+
+PointerState query_pointer() {
+  Fresh fresh;
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  PointerState state;
+  XQueryPointer(fresh.display, DefaultRootWindow(fresh.display), &root, &child, &state.x, &state.y,
+                &wx, &wy, &state.mask);
+  return state;
+}
+
 }  // namespace
+
+std::vector<std::string> button_lines(const std::vector<ProbeEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events) {
+    if (e.kind != ProbeEvent::Kind::button_press && e.kind != ProbeEvent::Kind::button_release)
+      continue;
+    out.push_back(std::string(e.kind == ProbeEvent::Kind::button_press ? "down " : "up ") +
+                  std::to_string(e.button) + " " + std::to_string(e.x) + " " +
+                  std::to_string(e.y));
+  }
+  return out;
+}
 
 struct XProbe::Native {
   Display* display = nullptr;
@@ -33,17 +63,20 @@ struct XProbe::Native {
   int wake[2] = {-1, -1};  // written to end the loop
 };
 
-XProbe::XProbe(std::optional<Area> area) : native_(new Native) {
+XProbe::XProbe(std::optional<Area> area, Focus focus) : native_(new Native) {
   if (pipe(native_->wake) != 0) throw std::runtime_error("xprobe: pipe failed");
   Display* d = native_->display = open_display();
   const int screen = DefaultScreen(d);
-  Area a = area.value_or(Area{0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
-                              static_cast<unsigned>(DisplayHeight(d, screen))});
+  const Area& a = area_ = area.value_or(Area{0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                                             static_cast<unsigned>(DisplayHeight(d, screen))});
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = BlackPixel(d, screen);
-  attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                          KeyReleaseMask | StructureNotifyMask;
+  attributes.event_mask =
+      PointerMotionMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  // Without the focus, key events stay unselected too, so that a key typed
+  // with the pointer over the probe is not taken from the windows above it.
+  if (focus == Focus::take) attributes.event_mask |= KeyPressMask | KeyReleaseMask;
   native_->window = XCreateWindow(d, RootWindow(d, screen), a.x, a.y, a.width, a.height, 0,
                                   CopyFromParent, InputOutput, CopyFromParent,
                                   CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
@@ -52,7 +85,7 @@ XProbe::XProbe(std::optional<Area> area) : native_(new Native) {
   XEvent event;
   do XWindowEvent(d, native_->window, StructureNotifyMask, &event);
   while (event.type != MapNotify);
-  XSetInputFocus(d, native_->window, RevertToPointerRoot, CurrentTime);
+  if (focus == Focus::take) XSetInputFocus(d, native_->window, RevertToPointerRoot, CurrentTime);
   XSync(d, False);
   thread_ = std::thread([this] { loop(); });
 }
@@ -168,6 +201,26 @@ bool XProbe::wait_until(const std::function<bool(const std::vector<ProbeEvent>&)
   return changed_.wait_for(lock, timeout, [&] { return pred(events_); });
 }
 
+bool XProbe::wait_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(mutex_);
+  std::size_t seen = events_.size();
+  auto last_change = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto quiet_end = last_change + quiet;
+    changed_.wait_until(lock, std::min(quiet_end, deadline),
+                        [&] { return events_.size() != seen; });
+    const auto now = std::chrono::steady_clock::now();
+    if (events_.size() != seen) {
+      seen = events_.size();
+      last_change = now;
+    } else if (now >= quiet_end) {
+      return true;
+    }
+    if (now >= deadline) return false;
+  }
+}
+
 std::size_t XProbe::count(ProbeEvent::Kind kind, unsigned button) const {
   std::lock_guard lock(mutex_);
   std::size_t n = 0;
@@ -187,23 +240,13 @@ std::vector<unsigned> XProbe::held_keycodes() {
 }
 
 unsigned XProbe::held_buttons_mask() {
-  Fresh fresh;
-  Window root = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(fresh.display, DefaultRootWindow(fresh.display), &root, &child, &rx, &ry, &wx, &wy,
-                &mask);
-  return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+  const unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+  return query_pointer().mask & buttons;
 }
 
 std::pair<int, int> XProbe::pointer() {
-  Fresh fresh;
-  Window root = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(fresh.display, DefaultRootWindow(fresh.display), &root, &child, &rx, &ry, &wx, &wy,
-                &mask);
-  return {rx, ry};
+  const PointerState state = query_pointer();
+  return {state.x, state.y};
 }
 
 std::vector<unsigned long> XProbe::keyboard_map() {

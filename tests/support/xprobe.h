@@ -1,7 +1,7 @@
 // An X client of the tests' own that watches what synthesized input arrives:
-// a window over the screen (or a part of it) with the keyboard focus, whose
-// pointer, button and key events are collected on a thread and connection
-// of its own. Also answers questions about the server's input state from a
+// a window over the screen (or a part of it), normally with the keyboard
+// focus, whose pointer, button and key events are collected on a thread and
+// connection of its own. Also answers questions about the server's input state from a
 // fresh connection (held keys and buttons, the pointer, the keyboard map).
 #pragma once
 
@@ -29,6 +29,10 @@ struct ProbeEvent {
   std::chrono::steady_clock::time_point received;  // when the probe read it
 };
 
+// The button presses and releases among events, one line each: "down 1 100
+// 200" or "up 3 5 6" (button, then root x and y), for comparing whole runs.
+std::vector<std::string> button_lines(const std::vector<ProbeEvent>& events);
+
 class XProbe {
  public:
   struct Area {
@@ -36,13 +40,21 @@ class XProbe {
     unsigned width = 0, height = 0;
   };
 
-  // Covers the whole screen unless an area is given, takes the keyboard
-  // focus and starts collecting. Fails with std::runtime_error without a
-  // display.
-  explicit XProbe(std::optional<Area> area = std::nullopt);
+  // Whether the probe takes the keyboard focus and collects key events, or
+  // leaves the keyboard to another program under test and only watches the
+  // pointer: keys then go wherever they would go without the probe.
+  enum class Focus { take, leave };
+
+  // Covers the whole screen unless an area is given, is mapped when the
+  // constructor returns and starts collecting. Fails with std::runtime_error
+  // without a display.
+  explicit XProbe(std::optional<Area> area = std::nullopt, Focus focus = Focus::take);
   ~XProbe();
   XProbe(const XProbe&) = delete;
   XProbe& operator=(const XProbe&) = delete;
+
+  // The part of the screen the probe covers.
+  const Area& area() const { return area_; }
 
   std::vector<ProbeEvent> events() const;
   void clear();
@@ -51,6 +63,10 @@ class XProbe {
   bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Waits until pred holds for the collected events. False on timeout.
   bool wait_until(const std::function<bool(const std::vector<ProbeEvent>&)>& pred,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  // Waits until no event has been collected for `quiet`; false when events
+  // were still coming at the deadline.
+  bool wait_quiet(std::chrono::milliseconds quiet,
                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // Number of collected events of a kind (and button, when not 0).
   std::size_t count(ProbeEvent::Kind kind, unsigned button = 0) const;
@@ -66,6 +82,7 @@ class XProbe {
 
   struct Native;
   Native* native_;
+  Area area_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<ProbeEvent> events_;

@@ -1,29 +1,19 @@
-// Helpers shared by the listener, hotkey and macro display tests: driving
-// the display with xdotool and waiting for what listener threads report.
+// Lines reported by listener threads (combos, recorded events, …), in
+// arrival order, and waiting until an expected one has come.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace tivorn::test {
 
+// How long a listener may take to report what the server has sent it.
 inline constexpr auto GENEROUS = std::chrono::seconds(20);
 
-// Runs xdotool with the given arguments; its events have been handed to
-// the server when it returns.
-inline void xdotool(const std::string& arguments) {
-  const std::string command = "xdotool " + arguments;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// Lines reported by listener threads, in arrival order.
 class EventLog {
  public:
   void add(std::string line) {
@@ -60,17 +50,5 @@ class EventLog {
   mutable std::condition_variable changed_;
   std::vector<std::string> lines_;
 };
-
-// Polls a condition that no listener announces (a process or thread that
-// goes away), up to a generous deadline.
-inline bool eventually(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = GENEROUS) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 }  // namespace tivorn::test
