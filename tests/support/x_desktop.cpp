@@ -107,10 +107,10 @@ std::optional<int> XDesktop::connections_of(pid_t pid) {
   request->XResReqType = X_XResQueryClientIds;
   request->numSpecs = 1;
   request->length += sz_xXResClientIdSpec / 4;
-  // One spec: client 0 (every client), the process-id mask. Data32 takes
-  // longs and writes each as 32 bits.
-  long spec[2] = {0, X_XResLocalClientPIDMask};
-  Data32(dpy, spec, sz_xXResClientIdSpec);
+  // One client-id entry: client 0 (every client), the process-id mask.
+  // Data32 takes longs and writes each as 32 bits.
+  long client_ids[2] = {0, X_XResLocalClientPIDMask};
+  Data32(dpy, client_ids, sz_xXResClientIdSpec);
 
   xXResQueryClientIdsReply reply{};
   if (!_XReply(dpy, reinterpret_cast<xReply*>(&reply), 0, xFalse)) {

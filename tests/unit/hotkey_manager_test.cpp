@@ -1,7 +1,6 @@
 // HotkeyManager without a display: in process over the scripted null
 // facility, and through a child process played by a small shell script that
 // writes combos into the pipe the way the hotkey listener process does.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +17,8 @@
 
 #include "hotkeys.h"
 #include "input/null.h"
+#include "polling.h"
+#include "processes.h"
 #include "temp_dir.h"
 
 namespace tivorn {
@@ -53,52 +53,8 @@ struct Dispatched {
 KeyEvent named(const char* name) { return KeyEvent{name, std::nullopt, std::nullopt}; }
 KeyEvent typed(const char* text, long vk) { return KeyEvent{std::nullopt, vk, text}; }
 
-// Processes whose parent is this process.
-std::vector<pid_t> children() {
-  std::vector<pid_t> out;
-  DIR* proc = opendir("/proc");
-  if (!proc) return out;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
-        parent == ::getpid())
-      out.push_back(pid);
-  }
-  closedir(proc);
-  return out;
-}
-
-// Whether a thread of this process carries the name.
-bool thread_named(const std::string& name) {
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return false;
-  bool found = false;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm("/proc/self/task/" + std::string(entry->d_name) + "/comm");
-    std::string text;
-    if (std::getline(comm, text) && text == name) found = true;
-  }
-  closedir(tasks);
-  return found;
-}
-
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using test::child_processes;
+using test::thread_named;
 
 TEST(HotkeyManager, StopWithoutStartAndASecondStopDoNothing) {
   Dispatched dispatched;
@@ -110,7 +66,7 @@ TEST(HotkeyManager, StopWithoutStartAndASecondStopDoNothing) {
     EXPECT_FALSE(manager.error);
   }
   EXPECT_EQ(facility->keyboard_listeners(), 0);
-  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(child_processes().empty());
 }
 
 TEST(HotkeyManager, InProcessFeedsListenerEventsThroughTheTracker) {
@@ -153,7 +109,7 @@ TEST(HotkeyManager, AFailedStartLeavesTheMessageInError) {
   EXPECT_FALSE(missing.start());
   ASSERT_TRUE(missing.error);
   EXPECT_NE(missing.error->find("/nonexistent/tivorn"), std::string::npos) << *missing.error;
-  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(child_processes().empty());
 }
 
 // A stand-in for the hotkey listener process: checks the marker, writes
@@ -180,7 +136,7 @@ TEST(HotkeyManager, ThroughTheChildEachLineIsACombo) {
   EXPECT_EQ(dispatched.all(), (std::vector<std::string>{"ctrl+s", "f6", "ctrl+alt+x"}));
   EXPECT_EQ(facility->keyboard_listeners(), 0);  // nothing listens in this process
   EXPECT_TRUE(thread_named("tivorn-hotkeys"));
-  const auto child = children();
+  const auto child = child_processes();
   ASSERT_EQ(child.size(), 1u);
 
   // stop terminates and reaps the child; the pump notices within its wait.
@@ -188,7 +144,7 @@ TEST(HotkeyManager, ThroughTheChildEachLineIsACombo) {
   errno = 0;
   EXPECT_EQ(::kill(child[0], 0), -1);
   EXPECT_EQ(errno, ESRCH);
-  EXPECT_TRUE(eventually([] { return !thread_named("tivorn-hotkeys"); }));
+  EXPECT_TRUE(test::wait_until([] { return !thread_named("tivorn-hotkeys"); }));
 }
 
 TEST(HotkeyManager, AChildThatEndsOnItsOwnEndsThePumpQuietly) {
@@ -200,9 +156,9 @@ TEST(HotkeyManager, AChildThatEndsOnItsOwnEndsThePumpQuietly) {
                         HotkeyManager::Mode::child_process, script.string());
   ASSERT_TRUE(manager.start());
   ASSERT_TRUE(dispatched.wait_for_count(1));
-  EXPECT_TRUE(eventually([] { return !thread_named("tivorn-hotkeys"); }));
+  EXPECT_TRUE(test::wait_until([] { return !thread_named("tivorn-hotkeys"); }));
   manager.stop();  // reaps the exited child
-  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(child_processes().empty());
   EXPECT_EQ(dispatched.all(), std::vector<std::string>{"f9"});
 }
 
