@@ -56,7 +56,7 @@ ClickEngine::ClickEngine(InputBackend& backend_, std::function<void(long long)> 
 
 ClickEngine::~ClickEngine() {
   stop();
-  join();
+  _thread.join();
 }
 
 bool ClickEngine::running() const { return _running.load(); }
@@ -65,19 +65,13 @@ bool ClickEngine::start(const ClickSettings& settings) {
   std::lock_guard lock(_lock);
   if (_running.load()) return false;
   // The earlier run is over; at most its on_finished is still in progress.
-  if (_thread.joinable()) _thread.join();
+  _thread.join();
   _stop.clear();
-  {
-    std::lock_guard done(_done_mutex);
-    _thread_done = false;
-  }
   _running.store(true);
   try {
-    _thread = std::thread(&ClickEngine::_run, this, settings);
+    _thread.start([this, settings] { _run(settings); });
   } catch (...) {
     _running.store(false);
-    std::lock_guard done(_done_mutex);
-    _thread_done = true;
     throw;
   }
   return true;
@@ -85,23 +79,7 @@ bool ClickEngine::start(const ClickSettings& settings) {
 
 void ClickEngine::stop() { _stop.set(); }
 
-bool ClickEngine::join(std::optional<double> timeout_s) {
-  std::lock_guard lock(_lock);
-  if (!_thread.joinable()) return true;
-  {
-    std::unique_lock done(_done_mutex);
-    if (timeout_s) {
-      const double seconds = std::max(0.0, std::min(*timeout_s, 1e9));
-      if (!_done_cv.wait_for(done, std::chrono::duration<double>(seconds),
-                             [this] { return _thread_done; }))
-        return false;
-    } else {
-      _done_cv.wait(done, [this] { return _thread_done; });
-    }
-  }
-  _thread.join();
-  return true;
-}
+bool ClickEngine::join(std::optional<double> timeout_s) { return _thread.join(timeout_s); }
 
 void ClickEngine::_run(ClickSettings settings) {
   prepare_worker_thread();
@@ -123,11 +101,6 @@ void ClickEngine::_run(ClickSettings settings) {
       // A failing finish callback ends this thread quietly; the run is over.
     }
   }
-  {
-    std::lock_guard done(_done_mutex);
-    _thread_done = true;
-  }
-  _done_cv.notify_all();
 }
 
 std::string ClickEngine::_loop(const ClickSettings& s) {

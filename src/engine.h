@@ -16,6 +16,7 @@
 #include "input/facility.h"
 #include "settings.h"
 #include "stop_event.h"
+#include "worker_thread.h"
 
 namespace tivorn {
 
@@ -97,14 +98,12 @@ class ClickEngine {
   std::function<void(double)> on_countdown;
 
   StopEvent _stop;
-  std::thread _thread;
-  std::mutex _done_mutex;
-  std::condition_variable _done_cv;
-  bool _thread_done = true;
   std::atomic<bool> _running{false};
   std::mutex _lock;
   std::mt19937_64 _rng;
   long long _count = 0;
+  // Last, so that it goes first: the worker ends before what it uses.
+  WorkerThread _thread;
 };
 
 }  // namespace tivorn

@@ -16,6 +16,7 @@
 #include "engine.h"
 #include "input/facility.h"
 #include "stop_event.h"
+#include "worker_thread.h"
 
 namespace tivorn {
 
@@ -113,11 +114,9 @@ class MacroPlayer {
   std::function<void(long long, long long)> on_progress;
   std::function<void(const std::string&)> on_finished;
   StopEvent _stop;
-  std::thread _thread;
   std::atomic<bool> _running{false};
-  std::mutex _lock;  // guards _thread and _thread_done
-  std::condition_variable _done_cv;
-  bool _thread_done = true;  // the latest worker has returned from _run
+  // Last, so that it goes first: the worker ends before what it uses.
+  WorkerThread _thread;
 };
 
 }  // namespace tivorn

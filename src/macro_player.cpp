@@ -18,10 +18,6 @@ namespace {
 // more than twentyfold, and zero or a negative speed would never end.
 constexpr double MIN_SPEED = 0.05;
 
-// Longest wait join() passes to the clock; anything longer is as good as
-// forever and would overflow the clock's arithmetic.
-constexpr double LONGEST_JOIN_S = 100.0 * 365 * 24 * 3600;
-
 }  // namespace
 
 MacroPlayer::MacroPlayer(InputBackend& backend,
@@ -29,44 +25,24 @@ MacroPlayer::MacroPlayer(InputBackend& backend,
                          std::function<void(const std::string&)> on_finished)
     : backend(backend), on_progress(std::move(on_progress)), on_finished(std::move(on_finished)) {}
 
-MacroPlayer::~MacroPlayer() {
-  stop();
-  std::thread worker;
-  {
-    std::lock_guard lock(_lock);
-    worker = std::move(_thread);
-  }
-  if (!worker.joinable()) return;
-  // Destroyed from its own callback: the worker is on its way out and
-  // cannot join itself.
-  if (worker.get_id() == std::this_thread::get_id()) {
-    worker.detach();
-  } else {
-    worker.join();
-  }
-}
+// A player destroyed from its own on_finished leaves its worker to end by
+// itself (see WorkerThread).
+MacroPlayer::~MacroPlayer() { stop(); }
 
 bool MacroPlayer::playing() const { return _running.load(); }
 
 bool MacroPlayer::play(const Macro& macro, long long repeat, double speed, long long loop_pause_ms) {
   if (_running.load() || macro.events().empty()) return false;
-  std::thread earlier;
-  {
-    std::lock_guard lock(_lock);
-    earlier = std::move(_thread);
-  }
-  // Its run is over; at most its on_finished call is still in progress.
-  if (earlier.joinable()) earlier.join();
-
+  // The earlier run is over; at most its on_finished is still in progress.
+  _thread.join();
   _stop.clear();
   if (!(speed >= MIN_SPEED)) speed = MIN_SPEED;  // also NaN
   _running.store(true);
-  std::lock_guard lock(_lock);
-  _thread_done = false;
   try {
-    _thread = std::thread(&MacroPlayer::_run, this, macro, repeat, speed, loop_pause_ms);
+    _thread.start([this, macro, repeat, speed, loop_pause_ms] {
+      _run(macro, repeat, speed, loop_pause_ms);
+    });
   } catch (...) {
-    _thread_done = true;
     _running.store(false);
     throw;
   }
@@ -75,25 +51,7 @@ bool MacroPlayer::play(const Macro& macro, long long repeat, double speed, long 
 
 void MacroPlayer::stop() { _stop.set(); }
 
-bool MacroPlayer::join(std::optional<double> timeout_s) {
-  std::unique_lock lock(_lock);
-  if (!_thread.joinable()) return true;
-  const auto done = [this] { return _thread_done; };
-  if (timeout_s) {
-    double seconds = *timeout_s;
-    if (!(seconds < LONGEST_JOIN_S)) seconds = LONGEST_JOIN_S;
-    if (seconds < 0) seconds = 0;
-    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(seconds));
-    if (!_done_cv.wait_for(lock, limit, done)) return false;
-  } else {
-    _done_cv.wait(lock, done);
-  }
-  std::thread worker = std::move(_thread);
-  lock.unlock();
-  worker.join();
-  return true;
-}
+bool MacroPlayer::join(std::optional<double> timeout_s) { return _thread.join(timeout_s); }
 
 void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long loop_pause_ms) {
   pthread_setname_np(pthread_self(), "tivorn-macro");
@@ -138,11 +96,6 @@ void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long lo
     } catch (...) {
     }
   }
-  {
-    std::lock_guard lock(_lock);
-    _thread_done = true;
-  }
-  _done_cv.notify_all();
 }
 
 void MacroPlayer::_apply(const MacroEvent& event, std::set<std::string>& held) {
