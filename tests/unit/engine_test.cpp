@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <memory>
@@ -464,6 +466,19 @@ TEST(ClickEngine, StopWhileTheLastActionIsSentStillFinishes) {
   EXPECT_EQ(h.run(counted(1)), std::make_pair(1LL, std::string("Fertig")));
 }
 
+// The shortest time from a release of the left button to the next press,
+// in seconds; infinity with fewer than two actions.
+double shortest_wait_before_press(const Harness& h) {
+  double shortest = std::numeric_limits<double>::infinity();
+  Clock::time_point last_release{};
+  for (const auto& [call, at] : h.timed_calls) {
+    if (call == "press left" && last_release != Clock::time_point{})
+      shortest = std::min(shortest, std::chrono::duration<double>(at - last_release).count());
+    if (call == "release left") last_release = at;
+  }
+  return shortest;
+}
+
 // However negative the jitter makes the interval, every wait between one
 // action's release and the next press lasts at least 1 ms.
 TEST(ClickEngine, IntervalJitterNeverWaitsLessThanOneMillisecond) {
@@ -472,14 +487,7 @@ TEST(ClickEngine, IntervalJitterNeverWaitsLessThanOneMillisecond) {
   s.interval_ms = 1;
   s.jitter_ms = 5;
   EXPECT_EQ(h.run(s).second, "Fertig");
-  Clock::time_point last_release{};
-  for (const auto& [call, at] : h.timed_calls) {
-    if (call == "press left" && last_release != Clock::time_point{}) {
-      const std::chrono::duration<double> waited = at - last_release;
-      EXPECT_GE(waited.count(), 0.001 - 1e-4);
-    }
-    if (call == "release left") last_release = at;
-  }
+  EXPECT_GE(shortest_wait_before_press(h), 0.001 - 1e-4);
 }
 
 // A hold is not taken off the interval: after a 30 ms hold the next press
@@ -490,14 +498,7 @@ TEST(ClickEngine, HoldsDoNotShortenTheInterval) {
   s.hold_ms = 30;
   s.interval_ms = 20;
   EXPECT_EQ(h.run(s).second, "Fertig");
-  Clock::time_point last_release{};
-  for (const auto& [call, at] : h.timed_calls) {
-    if (call == "press left" && last_release != Clock::time_point{}) {
-      const std::chrono::duration<double> waited = at - last_release;
-      EXPECT_GE(waited.count(), 0.019);
-    }
-    if (call == "release left") last_release = at;
-  }
+  EXPECT_GE(shortest_wait_before_press(h), 0.019);
 }
 
 // ---------------------------------------------------------------- life cycle
