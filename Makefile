@@ -57,12 +57,11 @@ screenshots: build
 bench: build
 	tests/with-xvfb ./$(BUILD)/bench/clicks
 
-# The Debian package, its dependencies found by dpkg-shlibdeps. Builds only
-# what goes into it. make test builds it too (CTest fixture package_build)
-# and installs it into a scratch root.
-package: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j$(JOBS) --target tivorn tivorn_man_page
+# The Debian package, its dependencies found by dpkg-shlibdeps. CPack first
+# makes sure the whole build is up to date (one job at a time), so the
+# parallel build runs before it. make test builds the package too (CTest
+# fixture package_build) and installs it into a scratch root.
+package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
