@@ -110,7 +110,9 @@ done
 
 step "metainfo"
 metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$tmp/listed" || true)
-[ "$(echo "$metainfo" | wc -l)" = 1 ] && [ -n "$metainfo" ] || fail "expected one metainfo file: $metainfo"
+if [ -z "$metainfo" ] || [ "$(echo "$metainfo" | wc -l)" != 1 ]; then
+  fail "expected one metainfo file: $metainfo"
+fi
 metainfo="$root$metainfo"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
@@ -189,7 +191,8 @@ else
   [ -z "$missing" ] || fail "dpkg does not know these files: $missing"
   step "dpkg -r in the scratch root"
   scratch_dpkg --remove tivorn
-  left=$(cd "$root" && find . -mindepth 1 -path ./var/lib/dpkg -prune -o -print | grep -vxE '\./var(/lib)?' || true)
+  left=$(cd "$root" && find . -mindepth 1 -path ./var/lib/dpkg -prune -o -print)
+  left=$(grep -vxE '\./var(/lib)?' <<<"$left" || true)
   [ -z "$left" ] || fail "left behind after removal: $left"
 fi
 echo "package test passed ($mode)"
