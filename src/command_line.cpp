@@ -53,20 +53,20 @@ std::string usage_text() {
 std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out,
                                        std::ostream& err) {
   const CommandLine line = parse_command_line(args);
-  switch (line.request) {
-    case CommandLine::Request::open_window:
-      return std::nullopt;
-    case CommandLine::Request::show_help:
-      out << usage_text() << std::flush;
-      return 0;
-    case CommandLine::Request::show_version:
-      out << version_text() << std::flush;
-      return 0;
-    case CommandLine::Request::refuse:
-      err << line.problem << '\n' << std::flush;
-      return 2;
+  if (line.request == CommandLine::Request::open_window) return std::nullopt;
+  if (line.request == CommandLine::Request::refuse) {
+    err << line.problem << '\n' << std::flush;
+    return 2;
   }
-  return std::nullopt;
+  out << (line.request == CommandLine::Request::show_help ? usage_text() : version_text())
+      << std::flush;
+  // An answer that never arrived (full disk, closed pipe) is a failure,
+  // not a success.
+  if (!out) {
+    err << "tivorn: Ausgabe geht nicht\n" << std::flush;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tivorn

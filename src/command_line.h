@@ -24,8 +24,8 @@ std::string usage_text();
 std::string version_text();
 
 // Answers --help, --version and unusable arguments on out and err and
-// returns the exit status (0, or 2 for an unusable argument); nullopt when
-// the window is to open.
+// returns the exit status (0; 1 when the answer could not be written; 2 for
+// an unusable argument); nullopt when the window is to open.
 std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out,
                                        std::ostream& err);
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST(ProgramCommandLine, AnUnusableArgumentGivesOneGermanLineAndStatusTwo) {
     EXPECT_EQ(outcome.err, line);
     EXPECT_EQ(outcome.out, "");
   }
+}
+
+TEST(ProgramCommandLine, AnAnswerToAFullDiskEndsWithStatusOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  const std::string command = "env -u DISPLAY " + std::string(TIVORN_PROGRAM) +
+                              " --version >/dev/full 2>" + (dir / "err").string();
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(dir.read("err"), "tivorn: Ausgabe geht nicht\n");
 }
 
 TEST(ProgramCommandLine, TheListenerMarkerIsNotTakenForAnUnknownOption) {

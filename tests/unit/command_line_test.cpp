@@ -101,6 +101,16 @@ TEST(CommandLine, AnswersGoToTheRightStreamWithTheRightStatus) {
   EXPECT_EQ(window.out + window.err, "");
 }
 
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);  // as std::cout after a failed write
+    EXPECT_EQ(answer_command_line({option}, out, err), 1);
+    EXPECT_EQ(err.str(), "tivorn: Ausgabe geht nicht\n");
+  }
+}
+
 TEST(CommandLine, HelpNamesBothOptionsAndTheConfigurationFileInUse) {
   test::TempDir home;
   const char* old = std::getenv("XDG_CONFIG_HOME");
