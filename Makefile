@@ -2,15 +2,19 @@
 #   make run    install what is missing, build, start Tivorn
 #   make test   install what is missing, build, run every test
 # Further targets: build, tsan (ThreadSanitizer run of the threaded tests),
-# screenshots (pictures of every tab under Xvfb), bench (speed figures).
+# screenshots (pictures of every tab under Xvfb), bench (speed figures),
+# package (the Debian package tivorn_1.0.0_amd64.deb in build/).
 
 PACKAGES := cmake make g++ pkg-config libgtest-dev tk8.6-dev libicu-dev \
             rapidjson-dev libx11-dev libxtst-dev xvfb xdotool x11-utils \
             imagemagick
+# Packaging and its test: CPack's shlibdeps, the desktop validators, the
+# manual page viewer and file(1) for the icon sizes.
+PACKAGES += dpkg-dev desktop-file-utils appstream man-db groff-base file
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps tsan screenshots bench clean
+.PHONY: run test build deps tsan screenshots bench clean package
 
 run: build
 	./$(BUILD)/tivorn
@@ -52,6 +56,13 @@ screenshots: build
 
 bench: build
 	tests/with-xvfb ./$(BUILD)/bench/clicks
+
+# The Debian package, its dependencies found by dpkg-shlibdeps. CPack first
+# makes sure the whole build is up to date (one job at a time), so the
+# parallel build runs before it. make test builds the package too (CTest
+# fixture package_build) and installs it into a scratch root.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan

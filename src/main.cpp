@@ -1,3 +1,8 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
 #include "gui/run.h"
 #include "hotkeys.h"
 #include "platform/platform.h"
@@ -13,6 +18,10 @@ void _enable_dpi_awareness() { platform::enable_dpi_awareness(); }
 int main(int argc, char** argv) {
   // The hotkey listener process is this same program started with a marker.
   if (auto status = tivorn::run_hotkey_listener_if_requested(argc, argv)) return *status;
+  // --help, --version and unusable arguments are answered before Tk starts,
+  // so they work without a display.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (auto status = tivorn::answer_command_line(args, std::cout, std::cerr)) return *status;
   tivorn::_enable_dpi_awareness();
   return tivorn::run();
 }

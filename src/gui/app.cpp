@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gui/session_notice.h"
 #include "gui/theme.h"
 
 namespace tivorn {
@@ -75,6 +76,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   tcl.bind("all", "<Button-5>", {}, [this](const tk::Args&) { _on_wheel({5, 0}); });
 
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
+  announce_wayland_session(*this);
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
   tcl.after(POLL_MS, [this] { _poll(); });

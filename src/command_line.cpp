@@ -1,0 +1,72 @@
+#include "command_line.h"
+
+#include "gui/app.h"
+#include "settings.h"
+
+namespace tivorn {
+
+namespace {
+
+bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+bool is_version(const std::string& arg) { return arg == "--version" || arg == "-V"; }
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  // Every argument must be understood before anything is answered, so that
+  // "--help --bogus" reports the typo instead of hiding it.
+  bool help = false;
+  bool version = false;
+  for (const std::string& arg : args) {
+    if (is_help(arg)) {
+      help = true;
+    } else if (is_version(arg)) {
+      version = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return {CommandLine::Request::refuse,
+              "tivorn: unbekannte Option „" + arg + "“ (Hilfe: tivorn --help)"};
+    } else {
+      return {CommandLine::Request::refuse,
+              "tivorn: unerwartetes Argument „" + arg + "“ (Hilfe: tivorn --help)"};
+    }
+  }
+  if (help) return {CommandLine::Request::show_help, {}};
+  if (version) return {CommandLine::Request::show_version, {}};
+  return {};
+}
+
+std::string version_text() { return std::string("Tivorn ") + VERSION + "\n"; }
+
+std::string usage_text() {
+  const std::u8string config_file = (config_dir() / "config.json").u8string();
+  return "Aufruf: tivorn [OPTION]\n"
+         "Auto-Klicker: wiederholt Mausklicks oder Tastendrücke, nimmt Makros auf\n"
+         "und spielt sie ab; gesteuert über sein Fenster und globale Hotkeys.\n"
+         "\n"
+         "  -h, --help      diese Hilfe zeigen\n"
+         "  -V, --version   die Version zeigen\n"
+         "\n"
+         "Ohne Option öffnet Tivorn sein Fenster. Die Einstellungen liegen in\n" +
+         std::string(config_file.begin(), config_file.end()) + "\n";
+}
+
+std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out,
+                                       std::ostream& err) {
+  const CommandLine line = parse_command_line(args);
+  if (line.request == CommandLine::Request::open_window) return std::nullopt;
+  if (line.request == CommandLine::Request::refuse) {
+    err << line.problem << '\n' << std::flush;
+    return 2;
+  }
+  out << (line.request == CommandLine::Request::show_help ? usage_text() : version_text())
+      << std::flush;
+  // An answer that never arrived (full disk, closed pipe) is a failure,
+  // not a success.
+  if (!out) {
+    err << "tivorn: Ausgabe geht nicht\n" << std::flush;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tivorn

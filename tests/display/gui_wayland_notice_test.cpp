@@ -1,0 +1,127 @@
+// The start-up word about a Wayland session, on the real window with the
+// null input facility: which variables call for it, how it looks, that it
+// is said once, and that a hotkey failure at start-up is not covered by it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/session_notice.h"
+#include "gui_fixture.h"
+
+namespace tivorn {
+namespace {
+
+using test::GuiTest;
+using test::pump_until;
+
+// Sets or removes environment variables for as long as it lives.
+class Environment {
+ public:
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+const std::string SHOWN_NOTICE = "WAYLAND: NUR X11-PROGRAMME";
+
+class WaylandNotice : public GuiTest {
+ protected:
+  void session(std::optional<std::string> type, std::optional<std::string> display) {
+    env_.set("XDG_SESSION_TYPE", type);
+    env_.set("WAYLAND_DISPLAY", display);
+  }
+  std::string status() {
+    const std::string full = app_->status_label.cget("-text");
+    EXPECT_EQ(app_->mini_status.cget("-text"), full) << "both views show one status";
+    return full;
+  }
+  bool inverted() {
+    return tk_.call({"ttk::style", "configure", "Status.TLabel", "-background"}) == "#000000";
+  }
+  std::size_t position_reads() const {
+    std::size_t n = 0;
+    for (const std::string& line : facility_->calls()) n += line.rfind("position", 0) == 0;
+    return n;
+  }
+  // Runs the event loop until two more polls have run.
+  void polls() {
+    const std::size_t start = position_reads();
+    ASSERT_TRUE(pump_until(tk_, [&] { return position_reads() >= start + 2; }));
+  }
+
+  Environment env_;
+};
+
+struct SessionCase {
+  std::optional<std::string> type, display;
+  bool notice;
+};
+
+class WaylandSessions : public WaylandNotice, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(WaylandSessions, EitherVariableBringsTheNoticeAndNeitherLeavesTheWindowReady) {
+  const SessionCase& c = GetParam();
+  session(c.type, c.display);
+  open();
+  polls();
+  EXPECT_EQ(status(), c.notice ? SHOWN_NOTICE : "BEREIT");
+  EXPECT_EQ(inverted(), c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessions,
+                         ::testing::Values(SessionCase{"wayland", std::nullopt, true},
+                                           SessionCase{std::nullopt, "wayland-0", true},
+                                           SessionCase{"x11", "wayland-1", true},
+                                           SessionCase{"x11", std::nullopt, false},
+                                           SessionCase{std::nullopt, "", false}));
+
+TEST_F(WaylandNotice, IsSaidOnceAndGivesWayToTheNextStatus) {
+  session("wayland", "wayland-0");
+  open();
+  polls();
+  ASSERT_EQ(status(), SHOWN_NOTICE);
+  app_->inbox.post({"finished", {3LL, std::string("Gestoppt")}});
+  polls();
+  polls();
+  EXPECT_EQ(status(), "GESTOPPT");
+  EXPECT_FALSE(inverted());
+}
+
+TEST_F(WaylandNotice, AHotkeyFailureAtStartUpStaysVisible) {
+  session("wayland", "wayland-0");
+  facility_->set_listeners_fail("kein RECORD");
+  open();
+  polls();
+  EXPECT_EQ(status(), "HOTKEYS GEHEN NICHT");
+  EXPECT_TRUE(inverted());
+}
+
+TEST_F(WaylandNotice, FitsWhereTheLongestFinishReasonFits) {
+  session("wayland", std::nullopt);
+  open();
+  test::settle(tk_);
+  ASSERT_EQ(status(), SHOWN_NOTICE);
+  const int notice_width = tk_.call_int({"winfo", "reqwidth", app_->status_label});
+  app_->_set_status("Ecke oben links – gestoppt", true);
+  test::settle(tk_);
+  const int reason_width = tk_.call_int({"winfo", "reqwidth", app_->status_label});
+  EXPECT_LE(notice_width, reason_width);
+}
+
+}  // namespace
+}  // namespace tivorn
