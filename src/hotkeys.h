@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "input/facility.h"
@@ -35,6 +36,8 @@ namespace detail {
 
 // Follows one keyboard listener's presses and releases and emits a combo each
 // time a non-modifier key goes down (auto-repeat presses emit nothing).
+// Held keys are known by their key code, so that a release matches its press
+// whatever modifiers changed in between; modifiers by their names.
 class ComboTracker {
  public:
   explicit ComboTracker(std::function<void(const std::string&)> emit);
@@ -42,9 +45,13 @@ class ComboTracker {
   void release(const KeyEvent& key);
 
  private:
+  // The key code of a held key, or its name where the listener gives no code.
+  using HeldKey = std::variant<long, std::string>;
+  static HeldKey held_id(const KeyEvent& key, const std::string& name);
+
   std::function<void(const std::string&)> emit;
   std::set<std::string> mods;
-  std::set<std::string> down;
+  std::set<HeldKey> down;
 };
 
 }  // namespace detail

@@ -118,6 +118,15 @@ namespace detail {
 
 ComboTracker::ComboTracker(std::function<void(const std::string&)> emit) : emit(std::move(emit)) {}
 
+// A held key is known by its code wherever the listener gives one: its name
+// follows the Shift/AltGr state of the moment, so Shift released before the
+// 1 would name the release "1" after a press named "!", and the "!" would
+// stay held for good, swallowing every later Shift+1 as auto-repeat.
+ComboTracker::HeldKey ComboTracker::held_id(const KeyEvent& key, const std::string& name) {
+  if (key.vk) return *key.vk;
+  return name;
+}
+
 void ComboTracker::press(const KeyEvent& key) {
   const std::optional<std::string> name = key_name(key);
   if (!name) return;
@@ -127,7 +136,7 @@ void ComboTracker::press(const KeyEvent& key) {
   }
   // The operating system repeats the key-down of a held key; only the first
   // one is a new combo.
-  if (!down.insert(*name).second) return;
+  if (!down.insert(held_id(key, *name)).second) return;
   std::vector<std::string> parts;
   for (const std::string& modifier : MODIFIERS) {
     if (mods.count(modifier)) parts.push_back(modifier);
@@ -145,7 +154,7 @@ void ComboTracker::release(const KeyEvent& key) {
     mods.erase(*modifier);
     return;
   }
-  down.erase(*name);
+  down.erase(held_id(key, *name));
 }
 
 }  // namespace detail

@@ -95,21 +95,28 @@ TivornApp::~TivornApp() {
   engine.reset();
 }
 
+bool TivornApp::_save_config() {
+  try {
+    save_config(_collect());
+    return true;
+  } catch (const std::exception&) {
+    try {
+      save_config(cfg);
+      return true;
+    } catch (const std::exception&) {
+      // Closing never fails and shows nothing.
+      return false;
+    }
+  }
+}
+
 void TivornApp::_quit() {
   // Closing always ends with the window gone, whatever fails on the way.
   try {
     stop_all();
   } catch (const std::exception&) {
   }
-  try {
-    save_config(_collect());
-  } catch (const std::exception&) {
-    try {
-      save_config(cfg);
-    } catch (const std::exception&) {
-      // Closing never fails and shows nothing.
-    }
-  }
+  _save_config();
   try {
     hotkeys->stop();
   } catch (const std::exception&) {

@@ -66,6 +66,11 @@ class TivornApp {
 
   // ---- program entry and close (app.cpp) ----
   void _quit();
+  // The configuration as closing writes it: the form, or `cfg` when the
+  // form is invalid or that write fails. True when one of them was written;
+  // never fails. Touches no window, so it also serves when the display is
+  // gone.
+  bool _save_config();
 
   // ---- theme and building blocks (theme.cpp) ----
   tk::Widget _card(const tk::Widget& parent, const std::string& title);

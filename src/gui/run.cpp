@@ -1,19 +1,46 @@
 #include "gui/run.h"
 
+#include <tcl.h>
+
 #include <cstdio>
 #include <optional>
 
+#include "gui/quit_request.h"
+#include "input/session_watch.h"
+
 namespace tivorn {
+
+namespace {
+
+// Tk sends the destruction of its windows to the X server with its next
+// round of events, and after the last window there is none: a process that
+// goes on after run() (a test) would leave the windows on the screen. Only
+// window events are serviced, which find no window of ours any more.
+void send_pending_display_requests(tk::Interp& tk) {
+  if (tk.alive()) tk.call({"destroy", "."});
+  while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT) != 0) {
+  }
+}
+
+}  // namespace
 
 int run(const RunParts& parts) {
   std::optional<tk::Interp> tk;
   try {
     tk.emplace();
+    // Tk's `send` runs scripts from any client of the X server in this
+    // interpreter. Deleting the command also takes the interpreter's name
+    // out of the server's registry of Tk applications, so it answers nobody.
+    if (!tk->call({"info", "commands", "::send"}).empty()) tk->call({"rename", "::send", ""});
   } catch (const std::exception& error) {
     // No window can show this (typically: no display).
     std::fprintf(stderr, "Tivorn: Fenster geht nicht: %s\n", error.what());
     return 2;
   }
+  // From here on a signal closes the window as its close button does, and a
+  // lost display ends the program with one line instead of Xlib's exit from
+  // whichever thread noticed. Made before the window, gone after it.
+  input::SessionWatch watch;
   std::unique_ptr<TivornApp> app;
   try {
     LoadedConfig loaded = read_config();
@@ -36,9 +63,20 @@ int run(const RunParts& parts) {
     } catch (const std::exception&) {
       std::fprintf(stderr, "Tivorn: Start fehlgeschlagen: %s\n", error.what());
     }
+    send_pending_display_requests(*tk);
     return 1;
   }
-  tk->mainloop();
+  {
+    QuitReceiver quit([&] {
+      if (tk->alive()) app->_quit();
+    });
+    watch.save_on_display_loss([&] { return app->_save_config(); });
+    tk->mainloop();
+    // The window is gone and the configuration written: what the display's
+    // loss could still interrupt has nothing left to save.
+    watch.save_on_display_loss({});
+  }
+  send_pending_display_requests(*tk);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "input/x11_facility.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -47,14 +48,26 @@ std::string code_point_text(char32_t c) {
 
 X11Facility::X11Facility() = default;
 
+// Lent keycodes are restored by the lender's destructor, which runs right
+// after this body and restores every loan at once.
 X11Facility::~X11Facility() {
   std::lock_guard lock(act_.mutex());
-  try {
-    for (auto& [id, held] : held_) release_held(held);
-  } catch (const Error&) {
-    // The server refused; nothing more can be done on the way out.
+  for (unsigned button : held_buttons_) {
+    try {
+      fake_button(button, false);
+    } catch (const Error&) {
+      // The server refused; the next ones are still worth a try.
+    }
+  }
+  held_buttons_.clear();
+  for (auto& [id, held] : held_) {
+    try {
+      release_held(held);
+    } catch (const Error&) {
+    }
   }
   held_.clear();
+  XSync(act_.display(), False);
 }
 
 std::pair<double, double> X11Facility::pointer_position() {
@@ -76,9 +89,20 @@ std::pair<double, double> X11Facility::pointer_position() {
 void X11Facility::sync() { XSync(act_.display(), False); }
 void X11Facility::flush() { XFlush(act_.display()); }
 
+// XTest carries 16-bit coordinates, so the position is clamped to the root
+// window first (read each time: the screen can change size at run time).
 void X11Facility::move_pointer(int x, int y) {
   std::lock_guard lock(act_.mutex());
-  if (!XTestFakeMotionEvent(act_.display(), -1, x, y, CurrentTime))
+  Display* d = act_.display();
+  Window root = 0;
+  int root_x = 0, root_y = 0;
+  unsigned width = 1, height = 1, border = 0, depth = 0;
+  if (!XGetGeometry(d, DefaultRootWindow(d), &root, &root_x, &root_y, &width, &height, &border,
+                    &depth))
+    throw Error("Die Bildschirmgröße lässt sich nicht lesen.");
+  x = std::clamp(x, 0, static_cast<int>(std::max(width, 1u)) - 1);
+  y = std::clamp(y, 0, static_cast<int>(std::max(height, 1u)) - 1);
+  if (!XTestFakeMotionEvent(d, -1, x, y, CurrentTime))
     throw Error("Der X-Server hat die Mausbewegung abgelehnt.");
   sync();
 }
@@ -91,12 +115,14 @@ void X11Facility::fake_button(unsigned button, bool down) {
 void X11Facility::press_button(Button button) {
   std::lock_guard lock(act_.mutex());
   fake_button(button_number(button), true);
+  held_buttons_.insert(button_number(button));
   flush();
 }
 
 void X11Facility::release_button(Button button) {
   std::lock_guard lock(act_.mutex());
   fake_button(button_number(button), false);
+  held_buttons_.erase(button_number(button));
   flush();
 }
 

@@ -19,7 +19,8 @@ class X11Facility : public Facility {
  public:
   // Fails with input::Error when there is no usable display.
   X11Facility();
-  // Releases every key still held through it and restores lent keycodes.
+  // Releases every button and key still held through it and gives lent
+  // keycodes their old mapping back at once, without the grace period.
   ~X11Facility() override;
 
   std::pair<double, double> pointer_position() override;
@@ -53,6 +54,7 @@ class X11Facility : public Facility {
   Connection act_;    // synthesized input (one worker at a time)
   KeycodeLender lender_{act_};   // used with act_'s mutex held
   std::map<KeyId, Held> held_;  // guarded by act_'s mutex
+  std::set<unsigned> held_buttons_;  // X button numbers; guarded by act_'s mutex
 };
 
 }  // namespace tivorn::input::x11

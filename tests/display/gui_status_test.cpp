@@ -431,7 +431,9 @@ TEST_F(StatusTest, RunningRefreshShowsCountdownTimeAndRate) {
   EXPECT_EQ(status(), "GEMERKT");
 
   // The poll comes a little after the start time is set, so every time and
-  // rate below keeps its text for at least another half second.
+  // rate below keeps its text for at least another half second. A machine
+  // so loaded that the poll came later still shows the status; the texts
+  // are then checked no further, since they may rightly have moved on.
   struct Tick {
     double ago_s;
     long long count;
@@ -449,13 +451,13 @@ TEST_F(StatusTest, RunningRefreshShowsCountdownTimeAndRate) {
     app_->_set_status("Gemerkt");
     app_->stat_cps.configure({"-text", "TEMPO alt"});
     app_->_count = t.count;
-    const auto started =
-        std::chrono::steady_clock::now() -
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(t.ago_s));
+    const auto set_at = std::chrono::steady_clock::now();
+    const auto started = set_at - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(t.ago_s));
     app_->_started_at = started.time_since_epoch().count();
     polls();
     EXPECT_EQ(status(), "LÄUFT") << "a run that counts shows itself again";
+    if (std::chrono::steady_clock::now() - set_at >= std::chrono::milliseconds(500)) continue;
     EXPECT_EQ(text(app_->stat_time), t.time);
     EXPECT_EQ(text(app_->stat_cps), t.rate.empty() ? "TEMPO alt" : t.rate);
   }

@@ -206,35 +206,49 @@ TEST_F(GuiTest, WheelScrollsTwoUnitsPerNotchOnlyWhereThereIsSomethingToScroll) {
   resize(600, 460);
   const tk::Widget page = pages().front();
   const tk::Widget canvas = page_canvas(page);
-  auto top = [&] { return std::llround(tk_.call_double({canvas, "canvasy", 0})); };
-  const long long unit = tk_.call_int({"winfo", "height", canvas}) / 10;
-  ASSERT_GT(unit, 0);
-  ASSERT_EQ(top(), 0);
+  auto top = [&] { return tk_.call_double({canvas, "canvasy", 0}); };
+  // Where one and two of Tk's scroll units take the page, asked of Tk: the
+  // size of a unit follows from the canvas's height, insets and
+  // -yscrollincrement and from Tk's rounding, all of which differ with the
+  // fonts of the machine.
+  const double start = top();
+  auto after_units = [&](int units) {
+    canvas.call("yview", {"scroll", units, "units"});
+    const double reached = top();
+    canvas.call("yview", {"moveto", 0});
+    return reached;
+  };
+  const double one_unit = after_units(1);
+  const double two_units = after_units(2);
+  ASSERT_EQ(top(), start);
+  ASSERT_GT(one_unit, start);
+  ASSERT_GT(two_units, one_unit) << "the page is too short to tell one unit from two";
 
   // Through the application-wide bindings, delivered to any widget.
   tk_.call({"event", "generate", app_->status_label, "<Button-5>", "-when", "now"});
-  EXPECT_EQ(top(), 2 * unit);
+  EXPECT_EQ(top(), two_units);
   tk_.call({"event", "generate", app_->start_btn, "<Button-4>", "-when", "now"});
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(top(), start);
   tk_.call({"event", "generate", ".", "<MouseWheel>", "-delta", -120, "-when", "now"});
-  EXPECT_EQ(top(), 2 * unit);
+  EXPECT_EQ(top(), two_units);
   tk_.call({"event", "generate", ".", "<MouseWheel>", "-delta", 120, "-when", "now"});
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(top(), start);
   app_->_on_wheel({0, 0});  // a delta of 0 counts as down
-  EXPECT_EQ(top(), 2 * unit);
+  EXPECT_EQ(top(), two_units);
   app_->_on_wheel({4, 0});
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(top(), start);
 
   // Compact view: nothing moves.
   resize(599, 460);
   app_->_on_wheel({5, 0});
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(top(), start);
 
   // A page that fits: nothing moves.
   resize(720, 1000);
   ASSERT_EQ(tk_.to_list(canvas.call("yview")), (std::vector<std::string>{"0.0", "1.0"}));
+  const double fitting_start = top();
   app_->_on_wheel({5, 0});
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(top(), fitting_start);
   EXPECT_TRUE(tk_.background_errors().empty());
 }
 

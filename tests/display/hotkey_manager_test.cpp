@@ -85,6 +85,17 @@ TEST_P(HotkeyManagerDisplay, AHeldKeyDispatchesOnce) {
   EXPECT_EQ(dispatched_before_end_mark(), std::vector<std::string>{"f8"});
 }
 
+// Shift let go before the key it changed: the key's release then types
+// another character ("1", not "!") than its press did. The same combo must
+// still come through every later time.
+TEST_P(HotkeyManagerDisplay, ShiftReleasedBeforeItsKeyLeavesNothingHeld) {
+  EXPECT_TRUE(xdotool("keydown shift keydown 1 keyup shift keyup 1"));
+  EXPECT_TRUE(xdotool("keydown shift keydown 1 keyup 1 keyup shift"));
+  EXPECT_TRUE(xdotool("key --clearmodifiers shift+1"));
+  EXPECT_EQ(dispatched_before_end_mark(),
+            (std::vector<std::string>{"shift+!", "shift+!", "shift+!"}));
+}
+
 TEST_P(HotkeyManagerDisplay, AfterStopNothingIsDispatched) {
   const auto children = listener_processes();
   if (GetParam() == HotkeyManager::Mode::child_process) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -103,6 +104,62 @@ TEST_F(X11Input, MovesLandWhereAsked) {
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(std::make_pair(moves.back().x, moves.back().y), std::make_pair(p.x, p.y));
   }
+}
+
+// XTest carries 16-bit coordinates: unclamped, 70000 would land at 4464
+// and 65636 at 100. Every position beyond the screen stops at its edge.
+TEST_F(X11Input, MovesBeyondTheScreenStopAtItsEdge) {
+  const int right = static_cast<int>(probe.area().width) - 1;  // the probe covers the screen
+  const int bottom = static_cast<int>(probe.area().height) - 1;
+  struct Case {
+    int x, y;
+    Point landed;
+  };
+  const Case cases[] = {
+      {70000, 100, {right, 100}},
+      {65636, 50, {right, 50}},
+      {100, 65536 + 20, {100, bottom}},
+      {-20, -70000, {0, 0}},
+      {-65536 + 30, 40, {0, 40}},
+      {right + 1, bottom + 1, {right, bottom}},
+      {INT_MAX, INT_MIN, {right, 0}},
+      {INT_MIN, INT_MAX, {0, bottom}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "move " << c.x << " " << c.y);
+    backend.move(300, 300);  // from elsewhere, so that every case moves
+    backend.move(c.x, c.y);
+    EXPECT_EQ(backend.position(), c.landed);
+  }
+}
+
+// A facility that goes away while it holds buttons and keys (a program that
+// ends in the middle of a hold) lets go of all of them, and keycodes lent to
+// characters outside the layout get their old mapping back at once, not
+// after the grace period.
+TEST_F(X11Input, DestroyedFacilityLetsGoOfEverythingAtOnce) {
+  {
+    input::x11::X11Facility facility;
+    facility.move_pointer(400, 300);
+    facility.press_button(input::Button::left);
+    facility.press_button(input::Button::middle);
+    facility.press_key(input::Key::of_char(U'Ω'));  // lent keycode
+    facility.press_key(input::Key::of_char(U'A'));  // with Shift
+    facility.press_key(input::Key::named("f6"));
+    ASSERT_TRUE(probe.wait_until([](const auto& events) {
+      std::size_t buttons = 0, keys = 0;
+      for (const auto& e : events) {
+        buttons += e.kind == Kind::button_press;
+        keys += e.kind == Kind::key_press;
+      }
+      return buttons >= 2 && keys >= 4;
+    }));
+    EXPECT_NE(support::XProbe::held_buttons_mask(), 0u);
+    EXPECT_NE(support::XProbe::keyboard_map(), before_map_);
+  }
+  EXPECT_EQ(support::XProbe::held_keycodes(), std::vector<unsigned>{});
+  EXPECT_EQ(support::XProbe::held_buttons_mask(), 0u);
+  EXPECT_TRUE(support::XProbe::keyboard_map() == before_map_) << "a lent keycode is still lent";
 }
 
 TEST_F(X11Input, EachButtonPressesAndReleases) {

@@ -192,5 +192,56 @@ TEST_F(ComboTrackerTest, NamesKeysLikeKeyName) {
   EXPECT_EQ(emitted, (std::vector<std::string>{"ctrl+s", "ctrl+s"}));
 }
 
+// The name of a key follows the Shift/AltGr state of the moment; its code
+// does not. Each case releases the modifier before the key, so that the key's
+// release is named differently from its press; the same combo pressed again
+// must be reported again.
+TEST_F(ComboTrackerTest, ReleaseAfterTheModifierStillEndsTheHold) {
+  struct Case {
+    const char* modifier;
+    KeyEvent press, release;  // one key, named under and without the modifier
+    const char* combo;
+  };
+  const Case cases[] = {
+      {"shift_l", code(49, "!"), code(49, "1"), "shift+!"},
+      {"shift_r", code(50, "@"), code(50, "2"), "shift+@"},
+      {"alt_gr", code(81, "@"), code(81, "q"), "alt+@"},
+      // A special key whose name changes with the level (keypad with Shift).
+      {"shift_l", KeyEvent{"kp_end", 65436, std::nullopt}, KeyEvent{"kp_1", 65436, "1"},
+       "shift+kp_end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.combo);
+    emitted.clear();
+    for (int round = 0; round < 3; ++round) {
+      press(c.modifier);
+      tracker.press(c.press);
+      tracker.press(c.press);  // auto-repeat
+      release(c.modifier);
+      tracker.release(c.release);
+    }
+    EXPECT_EQ(emitted, std::vector<std::string>(3, c.combo));
+  }
+}
+
+// Without a code the name is all there is: a release under another name
+// leaves the key held (the hold ends with a release of the same name).
+TEST_F(ComboTrackerTest, KeysWithoutCodeAreKnownByName) {
+  press("shift_l");
+  tracker.press(typed("!"));
+  release("shift_l");
+  tracker.release(typed("1"));
+  press("shift_l");
+  tracker.press(typed("!"));
+  EXPECT_EQ(emitted, std::vector<std::string>{"shift+!"});
+  tracker.release(typed("!"));
+  tracker.press(typed("!"));
+  EXPECT_EQ(emitted, (std::vector<std::string>{"shift+!", "shift+!"}));
+  // A code and a name never stand for the same held key.
+  tracker.press(code(49, "1"));
+  tracker.press(typed("1"));
+  EXPECT_EQ(emitted, (std::vector<std::string>{"shift+!", "shift+!", "shift+1", "shift+1"}));
+}
+
 }  // namespace
 }  // namespace tivorn

@@ -1,0 +1,32 @@
+// Ending the program from outside its window the way the close button does.
+// Whatever must close the window without a click on it (a signal, the end
+// of the desktop session, another thread) calls request_quit(); the window
+// registers its close handler with a QuitReceiver while it runs.
+#pragma once
+
+#include <functional>
+
+namespace tivorn {
+
+// While it exists, request_quit() reaches `quit` on the thread that made the
+// receiver, the UI thread (its Tcl thread). One receiver at a time; make
+// and destroy it on the UI thread.
+class QuitReceiver {
+ public:
+  explicit QuitReceiver(std::function<void()> quit);
+  ~QuitReceiver();
+  QuitReceiver(const QuitReceiver&) = delete;
+  QuitReceiver& operator=(const QuitReceiver&) = delete;
+};
+
+// Closes the window the way its close button does. Called on the UI thread
+// (from an event handler, such as the one for the end of a Windows session,
+// which must be done when it returns), the close runs at once, before this
+// returns. Called on any other thread, it is handed to the UI thread's event
+// loop, which runs it soon, also inside a modal dialog's loop. Returns false
+// when no receiver exists (the window is not up yet, or gone).
+// Not for signal handlers: a signal reaches this through the platform's
+// input::SessionWatch.
+bool request_quit();
+
+}  // namespace tivorn

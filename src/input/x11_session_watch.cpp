@@ -1,0 +1,216 @@
+// Signals and lost X connections on Linux.
+//
+// Signals: the handler writes the signal's number into a pipe and does
+// nothing else (write is async-signal-safe; Tcl's own async marks take a
+// mutex in Tcl 8.6). The pipe's reading end is a Tcl file handler of the UI
+// thread, so the close runs from the event loop, where the close button's
+// handler would run too.
+//
+// Lost display: Xlib calls the I/O error handler on whichever thread met the
+// error, and ends the process itself if the handler returns. Only the UI
+// thread may read the form (Tcl belongs to it), so another thread writes a
+// mark into the same pipe and waits; the UI thread's own connection to the
+// dead server fails at the same time, so it normally arrives in the handler
+// by itself at once. The process then ends with _exit: exit() would run
+// static destructors and Tcl's exit handlers, which talk to the dead
+// display and would land here again.
+#include "input/session_watch.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <tcl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "gui/quit_request.h"
+
+namespace tivorn::input {
+
+namespace {
+
+constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
+// The mark another thread writes into the pipe when it found the display
+// gone; signal numbers are never 0.
+constexpr unsigned char DISPLAY_LOST_MARK = 0;
+// How long a thread that found the display gone waits for the UI thread to
+// save and end the process, before it ends the process unsaved.
+constexpr long UI_THREAD_WAIT_MS = 10000;
+
+// The pipe lives as long as the process: a signal handler still running on
+// another thread while a watch ends must never write into a descriptor that
+// has meanwhile been reused for something else.
+std::atomic<int> pipe_read{-1};
+std::atomic<int> pipe_write{-1};
+
+// The thread of the current watch; other threads read it in the I/O error
+// handler, so it is written only while that handler is not installed.
+pthread_t ui_thread{};
+
+// Set and read on the UI thread only (or before the handlers exist).
+struct WatchState {
+  std::function<bool()> save;
+  struct sigaction old_actions[SIGNAL_COUNT]{};
+  bool installed[SIGNAL_COUNT]{};
+  XIOErrorHandler old_io_handler = nullptr;
+  bool watching_pipe = false;
+  bool in_last_words = false;
+};
+WatchState* state = nullptr;
+
+// Set by the one thread that ends the process after a lost display.
+std::atomic<bool> ending{false};
+
+void open_pipe_once() {
+  if (pipe_read.load() >= 0) return;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  pipe_read = fds[0];
+  pipe_write = fds[1];
+}
+
+void write_mark(unsigned char mark) {
+  const int fd = pipe_write.load();
+  if (fd < 0) return;
+  // A full pipe already holds enough marks to wake the UI thread.
+  const ssize_t written = write(fd, &mark, 1);
+  (void)written;
+}
+
+extern "C" void on_quit_signal(int signal_number) {
+  const int saved_errno = errno;
+  write_mark(static_cast<unsigned char>(signal_number));
+  errno = saved_errno;
+}
+
+void sleep_ms(long ms) {
+  timespec rest{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+[[noreturn]] void wait_for_the_end() {
+  while (true) sleep_ms(1000);
+}
+
+// The one line, written with a single write(2) so that nothing buffered in
+// stdio is needed, then the end.
+[[noreturn]] void end_process(std::optional<bool> saved) {
+  const char* display = std::getenv("DISPLAY");
+  std::string line = "Tivorn: Die Verbindung zum X-Display \u201E";
+  line += display ? display : "";
+  line += "\u201C ist abgebrochen";
+  if (!saved)
+    line += ".";
+  else if (*saved)
+    line += "; die Einstellungen sind gespeichert.";
+  else
+    line += "; die Einstellungen ließen sich nicht speichern.";
+  line += "\n";
+  const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+  _exit(DISPLAY_LOST_STATUS);
+}
+
+bool on_ui_thread() { return pthread_equal(pthread_self(), ui_thread) != 0; }
+
+// On the UI thread: save what can be saved and end the process. A second
+// I/O error while saving (the save must not touch the display, but who
+// knows) ends it at once.
+[[noreturn]] void last_words() {
+  if (state->in_last_words) end_process(false);
+  state->in_last_words = true;
+  if (ending.exchange(true)) wait_for_the_end();  // another thread is ending it
+  std::optional<bool> saved;
+  if (state->save) {
+    try {
+      saved = state->save();
+    } catch (...) {
+      saved = false;
+    }
+  }
+  end_process(saved);
+}
+
+int on_io_error(Display*) {
+  if (on_ui_thread()) last_words();
+  write_mark(DISPLAY_LOST_MARK);
+  sleep_ms(UI_THREAD_WAIT_MS);
+  // The UI thread neither came nor is saving: end the process unsaved.
+  if (ending.exchange(true)) wait_for_the_end();
+  end_process(std::nullopt);
+}
+
+// The signal did not close a window (none takes requests yet, or any more):
+// it does what it did before the watch.
+void pass_on(int signal_number) {
+  for (int i = 0; i < SIGNAL_COUNT; ++i) {
+    if (QUIT_SIGNALS[i] != signal_number || !state->installed[i]) continue;
+    sigaction(signal_number, &state->old_actions[i], nullptr);
+    state->installed[i] = false;
+    raise(signal_number);
+  }
+}
+
+void on_pipe_readable(ClientData, int) {
+  unsigned char marks[64];
+  ssize_t count;
+  while ((count = read(pipe_read.load(), marks, sizeof marks)) > 0) {
+    for (ssize_t i = 0; i < count && state != nullptr; ++i) {
+      if (marks[i] == DISPLAY_LOST_MARK) last_words();
+      if (!request_quit()) pass_on(marks[i]);
+    }
+  }
+}
+
+}  // namespace
+
+SessionWatch::SessionWatch() {
+  state = new WatchState;
+  ui_thread = pthread_self();
+  state->old_io_handler = XSetIOErrorHandler(on_io_error);
+
+  open_pipe_once();
+  const int fd = pipe_read.load();
+  if (fd < 0) return;  // no pipe: signals keep their usual effect
+  unsigned char stale[64];
+  while (read(fd, stale, sizeof stale) > 0) {
+  }
+  Tcl_CreateFileHandler(fd, TCL_READABLE, on_pipe_readable, nullptr);
+  state->watching_pipe = true;
+
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < SIGNAL_COUNT; ++i) {
+    struct sigaction& old = state->old_actions[i];
+    if (sigaction(QUIT_SIGNALS[i], nullptr, &old) != 0) continue;
+    // Started with the signal ignored (nohup): the user asked for that.
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    state->installed[i] = sigaction(QUIT_SIGNALS[i], &action, nullptr) == 0;
+  }
+}
+
+SessionWatch::~SessionWatch() {
+  for (int i = 0; i < SIGNAL_COUNT; ++i) {
+    if (state->installed[i]) sigaction(QUIT_SIGNALS[i], &state->old_actions[i], nullptr);
+  }
+  if (state->watching_pipe) Tcl_DeleteFileHandler(pipe_read.load());
+  XSetIOErrorHandler(state->old_io_handler);
+  delete std::exchange(state, nullptr);
+}
+
+void SessionWatch::save_on_display_loss(std::function<bool()> save) { state->save = std::move(save); }
+
+}  // namespace tivorn::input
