@@ -7,9 +7,10 @@
 // ICU is linked on Linux and is the system's icu.dll on Windows 10 1903 and
 // later. Where Windows has none (older systems, Wine), the system's own
 // case mapping serves instead: its mappings are one to one, so this module
-// adds the expansions of "ß" and the Latin ligatures ("ß" still gives
-// "SS"), but a final sigma is not told apart from another, and the
-// character classes come from a smaller table.
+// adds what German and Greek need on top ("ß" and the Latin ligatures
+// expand, "\u0130" keeps its dot, a word-final capital sigma becomes "ς");
+// other expansions (Armenian ligatures, Greek with iota subscript) stay
+// one to one, and the character classes come from a smaller table.
 #pragma once
 
 #include <cstddef>

@@ -79,6 +79,28 @@ bool format_character(char32_t cp) {
                      [cp](const auto& r) { return r.first <= cp && cp <= r.second; });
 }
 
+bool letter(wchar_t unit) {
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE1, &unit, 1, &type) && (type & C1_ALPHA);
+}
+
+// Combining marks and the apostrophes do not end or begin a word.
+bool ignorable(char16_t unit) {
+  return (unit >= 0x0300 && unit <= 0x036F) || unit == u'\'' || unit == u'\u2019' ||
+         unit == u'\u00B7';
+}
+
+// Unicode's Final_Sigma condition at text[at]: a letter before it and none
+// after it, looking past ignorable characters.
+bool ends_word(std::u16string_view text, std::size_t at) {
+  std::size_t before = at;
+  while (before > 0 && ignorable(text[before - 1])) --before;
+  if (before == 0 || !letter(static_cast<wchar_t>(text[before - 1]))) return false;
+  std::size_t after = at + 1;
+  while (after < text.size() && ignorable(text[after])) ++after;
+  return after == text.size() || !letter(static_cast<wchar_t>(text[after]));
+}
+
 class SystemMappings final : public Mappings {
  public:
   std::u16string upper(std::u16string_view text) const override {
@@ -95,7 +117,22 @@ class SystemMappings final : public Mappings {
     return out;
   }
   std::u16string lower(std::u16string_view text) const override {
-    return map(text, LCMAP_LOWERCASE);
+    // Two mappings the one-to-one table lacks: "\u0130" keeps its dot as a
+    // combining mark, and a capital sigma that ends a word becomes the
+    // final sigma.
+    std::u16string out;
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != u'\u0130' && text[i] != u'\u03A3') continue;
+      out += map(text.substr(plain, i - plain), LCMAP_LOWERCASE);
+      if (text[i] == u'\u0130')
+        out += u"i\u0307";
+      else
+        out += ends_word(text, i) ? u'\u03C2' : u'\u03C3';
+      plain = i + 1;
+    }
+    out += map(text.substr(plain), LCMAP_LOWERCASE);
+    return out;
   }
   std::u16string title(std::u16string_view one) const override {
     if (one.size() == 1) {

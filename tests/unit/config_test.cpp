@@ -396,7 +396,9 @@ TEST(ConfigLoad, AnUnreadableLinkedFileIsKeptAsItsContent) {
   std::filesystem::create_directory(dir / "conf");
   dir.write("dotfiles/config.json", "{\"beep\": true,}");
   const auto link = dir / "conf" / "config.json";
-  std::filesystem::create_symlink("../dotfiles/config.json", link);
+  std::error_code no_links;
+  std::filesystem::create_symlink("../dotfiles/config.json", link, no_links);
+  if (no_links) GTEST_SKIP() << "no symbolic links here: " << no_links.message();
   EXPECT_EQ(read_config(link).notice, "config.json unlesbar – Kopie: config.json.unreadable");
   save_config(AppConfig{}, link);
   EXPECT_TRUE(std::filesystem::is_symlink(link));

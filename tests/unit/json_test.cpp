@@ -300,19 +300,23 @@ TEST(JsonFiles, WriteReplacesTheWholeContentAndReadParses) {
   EXPECT_EQ(read_file(file).find("a")->as_int(), 2);
 }
 
-TEST(JsonFiles, FailuresCarryTheSystemMessage) {
+TEST(JsonFiles, FailuresCarryThePathAndTheSystemMessage) {
+  // The system's words differ (POSIX "No such file or directory", Windows
+  // "File not found"); what is fixed is the path, then the system's text.
   test::TempDir dir;
-  try {
-    read_file(dir / "missing.json");
-    ADD_FAILURE() << "read a missing file";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-  }
-  try {
-    write_text_file(dir / "no" / "such" / "folder.json", "{}");
-    ADD_FAILURE() << "wrote into a missing folder";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+  for (const auto& path : {dir / "missing.json", dir / "no" / "such" / "folder.json"}) {
+    const std::string head = platform::path_to_utf8(path) + ": ";
+    try {
+      if (path.filename() == "missing.json")
+        read_file(path);
+      else
+        write_text_file(path, "{}");
+      ADD_FAILURE() << "no failure for " << path;
+    } catch (const std::runtime_error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+      EXPECT_GT(message.size(), head.size()) << message;
+    }
   }
   EXPECT_THROW(read_file(dir.path()), std::runtime_error);
   EXPECT_THROW(read_file(dir.write("bom.json", "\xEF\xBB\xBF{}")), ParseError);

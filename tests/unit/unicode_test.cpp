@@ -147,19 +147,18 @@ TEST_F(EveryBackend, FullCaseMappings) {
   }
 }
 
-TEST_F(EveryBackend, OnlyIcuMapsInContextAndBeyondOneToOne) {
-  // The weaker system mappings: no final sigma, and no expansion beyond the
-  // few it is taught ("\u0130" lowers to "i" plus a combining dot in ICU).
+TEST_F(EveryBackend, ContextAndExpansionsThatGermanAndGreekNeed) {
+  const std::pair<std::string, std::string> lowered[] = {
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2"},    // final sigma
+      {"\u03A3\u039F\u03A3 \u03A3", "\u03C3\u03BF\u03C2 \u03C3"},  // word ends, lone sigma
+      {"\u039F\u03A3\u0301", "\u03BF\u03C2\u0301"},                 // a mark does not end the word
+      {"\u0130", "i\u0307"},                                        // the dot stays
+  };
   for (const auto backend : offered()) {
     unicode::use_backend(backend);
-    const bool icu = backend == unicode::Backend::icu;
-    EXPECT_EQ(unicode::lower("\u039F\u0394\u039F\u03A3"),
-              icu ? "\u03BF\u03B4\u03BF\u03C2" : "\u03BF\u03B4\u03BF\u03C3");
-    EXPECT_EQ(unicode::title("\u039F\u0394\u039F\u03A3"),
-              icu ? "\u039F\u03B4\u03BF\u03C2" : "\u039F\u03B4\u03BF\u03C3");
-    if (icu) {
-      EXPECT_EQ(unicode::lower("\u0130"), "i\u0307");
-    }
+    SCOPED_TRACE(backend == unicode::Backend::icu ? "icu" : "system");
+    for (const auto& [text, lower] : lowered) EXPECT_EQ(unicode::lower(text), lower) << text;
+    EXPECT_EQ(unicode::title("\u039F\u0394\u039F\u03A3"), "\u039F\u03B4\u03BF\u03C2");
   }
 }
 
