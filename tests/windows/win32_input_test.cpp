@@ -349,6 +349,18 @@ TEST_F(Win32Input, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain) {
                                             "key_up 16"}));
 }
 
+// A Shift that is held already stays held: typing a capital letter neither
+// presses it again nor lets go of it.
+TEST_F(Win32Input, AHeldShiftIsNotReleasedByACapitalLetter) {
+  facility->press_key(Key::named("shift"));
+  type(Key::of_char(U'B'));
+  ASSERT_TRUE(probe.settle());
+  EXPECT_EQ(WinProbe::held_keys(), (std::vector<unsigned>{VK_SHIFT, VK_LSHIFT}));
+  facility->release_key(Key::named("shift"));
+  EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up, Kind::character}),
+            (std::vector<std::string>{"key_down 16", "key_down 66", "char B", "key_up 66", "key_up 16"}));
+}
+
 // A release without a press through this facility lets go of the key that
 // types the character, and of nothing else.
 TEST_F(Win32Input, AReleaseWithoutAPressSendsOnlyTheKeyUp) {
