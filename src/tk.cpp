@@ -42,9 +42,10 @@ Tcl_Obj* path_below(Tcl_Obj* folder, std::initializer_list<std::string_view> par
 // libraries in lib/ beside the executable. Tcl's own search starts one
 // folder higher (bin/ and lib/ of an installation), so such a folder is named
 // to Tcl and Tk before they look; without one their usual search stays.
-void use_script_libraries_beside_program(Tcl_Interp* interp) {
+// Returns whether it named one.
+bool use_script_libraries_beside_program(Tcl_Interp* interp) {
   const char* program = Tcl_GetNameOfExecutable();
-  if (!program || !*program) return;
+  if (!program || !*program) return false;
   Tcl_Obj* program_path = retained(new_text(program));
   int depth = 0;
   Tcl_Obj* parts = retained(Tcl_FSSplitPath(program_path, &depth));
@@ -56,17 +57,31 @@ void use_script_libraries_beside_program(Tcl_Interp* interp) {
     const char* script;
   } libraries[] = {{"tcl_library", std::string("tcl") + TCL_VERSION, "init.tcl"},
                    {"tk_library", std::string("tk") + TK_VERSION, "tk.tcl"}};
+  bool named = false;
   for (const auto& entry : libraries) {
     Tcl_Obj* library = path_below(folder, {"lib", entry.library});
     Tcl_Obj* script = path_below(library, {entry.script});
-    if (Tcl_FSAccess(script, exists) == 0)
+    if (Tcl_FSAccess(script, exists) == 0) {
       Tcl_SetVar2Ex(interp, entry.variable, nullptr, library, TCL_GLOBAL_ONLY);
+      named = true;
+    }
     Tcl_DecrRefCount(script);
     Tcl_DecrRefCount(library);
   }
   Tcl_DecrRefCount(folder);
   Tcl_DecrRefCount(parts);
   Tcl_DecrRefCount(program_path);
+  return named;
+}
+
+// Tcl picks the system's encoding when it starts, before it knows the
+// library folder named above, and falls back to ISO 8859-1 without its
+// encoding files. Once Tcl_Init has added that folder's encodings, the pick
+// is made again.
+void pick_system_encoding_again() {
+  Tcl_DString name;
+  Tcl_SetSystemEncoding(nullptr, Tcl_GetEncodingNameFromEnvironment(&name));
+  Tcl_DStringFree(&name);
 }
 
 void init_tcl_library() {
@@ -175,13 +190,16 @@ Interp::Interp(std::string app_name) {
   Tcl_SetVar2Ex(interp_, "argv0", nullptr, new_text(app_name), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(interp_, "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(interp_, "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
-  use_script_libraries_beside_program(interp_);
-  if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+  const auto fail = [this] {
     std::string message = result_text(interp_);
     Tcl_DeleteInterp(interp_);
     interp_ = nullptr;
     throw Error(message);
-  }
+  };
+  const bool own_libraries = use_script_libraries_beside_program(interp_);
+  if (Tcl_Init(interp_) != TCL_OK) fail();
+  if (own_libraries) pick_system_encoding_again();
+  if (Tk_Init(interp_) != TCL_OK) fail();
   // Errors of callbacks that run from the event loop end up here instead of
   // in Tk's error dialog.
   error_command_ = "::tivorn::background_error";
