@@ -30,17 +30,11 @@ target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
 add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} wine $<TARGET_FILE:unit_tests>)
 set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
 
-# Tests of the Windows input facility and other Win32 parts: one binary per
-# file, against Wine's desktop.
-file(GLOB TIVORN_WIN32_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/windows/*_test.cpp)
-foreach(source ${TIVORN_WIN32_TESTS})
-  get_filename_component(name ${source} NAME_WE)
-  add_executable(${name} ${source})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_link_libraries(${name} PRIVATE tivorn_test_support GTest::gtest_main)
-  add_test(NAME wine_${name} COMMAND ${TIVORN_WINE} wine $<TARGET_FILE:${name}>)
-  set_tests_properties(wine_${name} PROPERTIES TIMEOUT 900 LABELS wine)
-endforeach()
+# Tests of the Windows input facility against a probe window: their own
+# folder, which also builds on its own.
+if(EXISTS ${TIVORN_TESTS_DIR}/windows/CMakeLists.txt)
+  add_subdirectory(${TIVORN_TESTS_DIR}/windows ${CMAKE_CURRENT_BINARY_DIR}/windows)
+endif()
 
 # tivorn.exe from the zip, end to end: a test window that logs the clicks it
 # gets, a tool that closes a window or ends the session for it, and the
