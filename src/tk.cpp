@@ -1,14 +1,6 @@
 #include "tk.h"
 
-#include <tcl.h>
-// This file's own tk.h shadows Tk's on the include path; name Tk's by folder.
-#if __has_include(<tcl8.6/tk.h>)
-#include <tcl8.6/tk.h>
-#elif __has_include(<Tk/tk.h>)
-#include <Tk/tk.h>
-#else
-#error "Tk 8.6 headers not found (tk8.6-dev)"
-#endif
+#include <platform/tk_header.h>
 
 #include <mutex>
 #include <utility>
