@@ -45,6 +45,11 @@ std::optional<KeyEvent> KeyDescriber::describe(const KBDLLHOOKSTRUCT& key, bool 
     return event;
   }
 
+  // On layouts with AltGr, Windows sends a left Ctrl of its own ahead of the
+  // right Alt, marked by the scan code 0x21D. No key the user pressed:
+  // reporting it would make AltGr a Ctrl+Alt combination, unlike on X11.
+  if (vk == VK_LCONTROL && (key.scanCode & 0x200) != 0) return std::nullopt;
+
   if (vk == VK_CAPITAL) {
     // The hook sees the key before Windows toggles the lock.
     if (pressed && !caps_lock_down_) caps_lock_on_ = !caps_lock_on_;

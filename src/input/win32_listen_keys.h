@@ -23,7 +23,8 @@ class KeyDescriber {
   // read with ToUnicodeEx so that an accent pending in a dead-key sequence
   // stays pending (a dead key itself gives its accent). Unicode input
   // (VK_PACKET) gives its character; the first half of a surrogate pair gives
-  // nothing until its second half comes.
+  // nothing until its second half comes. The left Ctrl that Windows adds to
+  // AltGr gives nothing at all.
   std::optional<KeyEvent> describe(const KBDLLHOOKSTRUCT& key, bool pressed);
 
  private:

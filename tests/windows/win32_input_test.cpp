@@ -450,6 +450,11 @@ TEST_F(Win32Input, PositionReadsWhileAnotherThreadClicks) {
   done = true;
   reader.join();
   EXPECT_GT(reads.load(), 0);
+  // Under Wine the X server's echo of an earlier move may still be on its
+  // way and set the pointer back for a moment; the last move wins.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (position() != std::make_pair(299, 299) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(position(), std::make_pair(299, 299));
   EXPECT_EQ(settled({Kind::button_down}).size(), 100u);
 }

@@ -211,6 +211,30 @@ TEST_F(ListenerTest, KeysWeSendArriveWithTheirCharacters) {
   }
 }
 
+// AltGr arrives as a left Ctrl that Windows makes up (scan code 0x21D) and
+// the right Alt; only the key the user pressed is reported.
+TEST_F(ListenerTest, TheCtrlThatWindowsAddsToAltGrIsNotReported) {
+  listen_to_keys();
+  auto key = [](WORD vk, WORD scan, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    return in;
+  };
+  INPUT alt_gr[] = {key(VK_LCONTROL, 0x21D, 0), key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY),
+                    key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                    key(VK_LCONTROL, 0x21D, KEYEVENTF_KEYUP)};
+  const auto lines = until_end_mark([&] {
+    ASSERT_EQ(SendInput(4, alt_gr, sizeof(INPUT)), 4u);
+    facility->press_key(Key::named("f12"));
+    facility->release_key(Key::named("f12"));
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"press name=alt_r char=- vk=165",
+                                             "release name=alt_r char=- vk=165"}));
+}
+
 // The listener follows Caps Lock itself: its thread reads no keys, so
 // Windows never tells it the lock's new state.
 TEST_F(ListenerTest, CapsLockChangesTheReportedCase) {
