@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,11 +6,8 @@
 #include <random>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
 #include "engine.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -27,16 +22,6 @@ double now_s() {
 int clamp_to_int(long long value) {
   return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
-}
-
-// The worker's own settings: a name that shows in debuggers and process
-// listings, and a timer slack of 1 µs so that 1 ms intervals are not
-// stretched by the kernel's default 50 µs slack.
-void prepare_worker_thread() {
-  pthread_setname_np(pthread_self(), "tivorn-engine");
-#ifdef __linux__
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
 }
 
 }  // namespace
@@ -82,10 +67,13 @@ void ClickEngine::stop() { _stop.set(); }
 bool ClickEngine::join(std::optional<double> timeout_s) { return _thread.join(timeout_s); }
 
 void ClickEngine::_run(ClickSettings settings) {
-  prepare_worker_thread();
+  platform::name_this_thread("tivorn-engine");
   _count = 0;
   std::string reason;
   try {
+    // For the length of the run only: a 1 ms interval needs fine timer
+    // waits, and on Windows the finer system timer costs power.
+    const platform::FineTimer fine_timer;
     reason = _loop(settings);
   } catch (const std::exception& e) {
     reason = std::string("Fehler: ") + e.what();

@@ -4,12 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "settings.h"
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace tivorn {
 namespace {
@@ -75,31 +71,6 @@ void take(std::vector<Point>& field, const Value& values, std::string_view name)
     points.push_back(Point{to_whole<int>(pair[0], name), to_whole<int>(pair[1], name)});
   }
   field = std::move(points);
-}
-
-std::filesystem::path home_dir() {
-#ifdef _WIN32
-  if (const char* profile = std::getenv("USERPROFILE"); profile && *profile) return profile;
-  const char* drive = std::getenv("HOMEDRIVE");
-  const char* path = std::getenv("HOMEPATH");
-  if (drive && path) return std::filesystem::path(std::string(drive) + path);
-  return {};
-#else
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir)
-    return found->pw_dir;
-  return {};
-#endif
-}
-
-// An environment variable that is set to a non-empty value.
-const char* env(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
 }
 
 Value points_to_value(const std::vector<Point>& points) {
@@ -209,34 +180,89 @@ AppConfig AppConfig::from_dict(const Value& data) {
   return cfg;
 }
 
-std::filesystem::path config_dir() {
-#if defined(_WIN32)
-  const char* appdata = env("APPDATA");
-  return (appdata ? std::filesystem::path(appdata) : home_dir()) / "Tivorn";
-#elif defined(__APPLE__)
-  return home_dir() / "Library" / "Application Support" / "Tivorn";
-#else
-  // The XDG rules: an empty or relative value counts as unset.
-  const char* xdg = env("XDG_CONFIG_HOME");
-  if (xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "tivorn";
-  return home_dir() / ".config" / "tivorn";
-#endif
-}
+std::filesystem::path config_dir() { return platform::config_dir(); }
 
 namespace {
+
 std::filesystem::path config_file(const std::optional<std::filesystem::path>& path) {
   return path ? *path : config_dir() / "config.json";
 }
+
+// Copies that are kept never replace one another: the first free name of
+// file.unreadable, file.unreadable.1, file.unreadable.2, … is taken, unless
+// one of them already holds this very file (a start after a crash, before
+// any save replaced it), which is then named again.
+constexpr int MAX_KEPT_COPIES = 1000;
+
+bool same_content(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  try {
+    return platform::read_user_file(a) == platform::read_user_file(b);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::filesystem::path keep_unreadable(const std::filesystem::path& file) {
+  // The bytes a symbolic link leads to are what the next save replaces.
+  std::error_code error;
+  std::filesystem::path source = std::filesystem::canonical(file, error);
+  if (error) source = file;
+  if (!std::filesystem::is_regular_file(source, error))
+    throw std::runtime_error("keine gewöhnliche Datei");
+  for (int number = 0; number < MAX_KEPT_COPIES; ++number) {
+    std::filesystem::path copy = file;
+    copy += ".unreadable";
+    if (number > 0) copy += "." + std::to_string(number);
+    if (std::filesystem::exists(std::filesystem::symlink_status(copy, error))) {
+      if (same_content(source, copy)) return copy;
+      continue;
+    }
+    // A copy of its own, so that nothing done to the file later changes
+    // it. Where the file cannot be read even for that (its permissions), a
+    // second name for the same bytes keeps them from the save. Neither ever
+    // replaces an existing file.
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::none, error);
+    if (!error) return copy;
+    if (error == std::errc::file_exists) continue;
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);  // a copy cut short
+    std::filesystem::create_hard_link(source, copy, error);
+    if (!error) return copy;
+    if (error == std::errc::file_exists) continue;
+    throw std::filesystem::filesystem_error("Kopie geht nicht", copy, error);
+  }
+  throw std::runtime_error("zu viele Kopien");
+}
+
 }  // namespace
 
-AppConfig load_config(const std::optional<std::filesystem::path>& path) {
-  // Whatever goes wrong, the program starts with the defaults; the damaged
-  // file stays as it is until the next save replaces it.
+LoadedConfig read_config(const std::optional<std::filesystem::path>& path) {
+  const std::filesystem::path file = config_file(path);
+  LoadedConfig loaded;
   try {
-    return AppConfig::from_dict(json::read_file(config_file(path)));
+    loaded.config = AppConfig::from_dict(json::read_file(file));
+    return loaded;
   } catch (...) {
-    return AppConfig{};
+    // Whatever goes wrong, the program starts with the defaults.
   }
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return loaded;
+  // The next save would replace what could not be read, so it is kept
+  // beside the file now, before anything is written.
+  const std::string name = platform::path_to_utf8(file.filename());
+  try {
+    const std::filesystem::path copy = keep_unreadable(file);
+    loaded.notice = name + " unlesbar – Kopie: " + platform::path_to_utf8(copy.filename());
+  } catch (const std::exception&) {
+    loaded.notice = name + " unlesbar – keine Kopie möglich";
+  }
+  return loaded;
+}
+
+AppConfig load_config(const std::optional<std::filesystem::path>& path) {
+  return read_config(path).config;
 }
 
 void save_config(const AppConfig& cfg, const std::optional<std::filesystem::path>& path) {
@@ -244,7 +270,8 @@ void save_config(const AppConfig& cfg, const std::optional<std::filesystem::path
   if (const auto folder = file.parent_path(); !folder.empty()) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw std::system_error(error, folder.string());
+    if (error)
+      throw std::runtime_error(platform::path_to_utf8(folder) + ": " + error.message());
   }
   json::write_text_file(file, json::write_config(cfg.to_dict()));
 }

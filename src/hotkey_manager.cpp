@@ -3,28 +3,12 @@
 // listener on its main thread and writes one combo per line into a pipe
 // that the pump thread reads.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "hotkeys.h"
-
-extern char** environ;
 
 namespace tivorn {
 
@@ -32,10 +16,6 @@ namespace {
 
 // The pump re-checks whether it should go on at least this often.
 constexpr int PUMP_WAIT_MS = 500;
-// How long stop() gives the child to end after SIGTERM before it is killed.
-constexpr auto CHILD_GRACE = std::chrono::seconds(2);
-
-std::string system_message(int error) { return std::strerror(error); }
 
 bool parse_int(std::string_view text, long& value) {
   const char* end = text.data() + text.size();
@@ -43,41 +23,10 @@ bool parse_int(std::string_view text, long& value) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-// Writes all of `text`; false when the reader is gone or the pipe broke.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-void end_child(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + CHILD_GRACE;
-  while (true) {
-    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 HotkeyManager::Mode HotkeyManager::default_mode() {
-#ifdef __APPLE__
-  return Mode::child_process;
-#else
-  return Mode::in_process;
-#endif
+  return platform::hotkeys_need_child_process() ? Mode::child_process : Mode::in_process;
 }
 
 HotkeyManager::HotkeyManager(std::function<void(const std::string&)> dispatch,
@@ -91,11 +40,10 @@ HotkeyManager::HotkeyManager(std::function<void(const std::string&)> dispatch,
 HotkeyManager::~HotkeyManager() {
   stop();
   if (pump_.joinable()) pump_.join();
-  if (_queue >= 0) ::close(_queue);
 }
 
 bool HotkeyManager::start() {
-  if (_listener || _process > 0) return true;
+  if (_listener || (_process && !lost_.load())) return true;
   error.reset();
   try {
     if (mode_ == Mode::in_process) {
@@ -124,65 +72,18 @@ void HotkeyManager::start_in_process() {
 }
 
 void HotkeyManager::start_child() {
-  // A pump of an earlier start has been told to end; it does so within one
-  // wait, and its pipe goes with it.
+  // A pump of an earlier start has been told to end, or ended with its
+  // lost child; it does so within one wait.
+  _alive.store(false);
   if (pump_.joinable()) pump_.join();
-  if (_queue >= 0) {
-    ::close(_queue);
-    _queue = -1;
-  }
+  _process.reset();
+  lost_.store(false);
 
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    throw std::runtime_error("Pipe zum Hotkey-Prozess: " + system_message(errno));
-  const int read_end = fds[0];
-  const int write_end = fds[1];
-
-  // The write end reaches the child under a fixed number; dup2 onto a
-  // different number also clears close-on-exec for the copy.
-  const int child_fd = write_end == 3 ? 4 : 3;
-  const std::string program = program_.empty() ? "/proc/self/exe" : program_;
-  const std::string fd_text = std::to_string(child_fd);
-  const std::string parent_text = std::to_string(::getpid());
-  std::vector<std::string> args = {program, std::string(HOTKEY_LISTENER_MARKER), fd_text,
-                                   parent_text};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, write_end, child_fd);
-  // The child starts with default signal handling whatever this process
-  // blocks or ignores, so that SIGTERM from stop() ends it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int failed =
-      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(write_end);
-  if (failed != 0) {
-    ::close(read_end);
-    throw std::runtime_error("Hotkey-Prozess startet nicht (" + program + "): " +
-                             system_message(failed));
-  }
-
-  _process = pid;
-  _queue = read_end;
+  auto process = std::make_shared<platform::ListenerProcess>(
+      program_.empty() ? platform::own_executable() : program_, HOTKEY_LISTENER_MARKER);
+  _process = process;
   _alive.store(true);
-  pump_ = std::thread([this] { _pump(); });
+  pump_ = std::thread([this, process] { _pump(*process); });
 }
 
 void HotkeyManager::stop() {
@@ -191,28 +92,28 @@ void HotkeyManager::stop() {
     _listener->stop();
     _listener.reset();
   }
-  if (_process > 0) {
-    end_child(static_cast<pid_t>(_process));
-    _process = -1;
+  if (_process) {
+    _process->terminate();
+    _process.reset();
   }
 }
 
-void HotkeyManager::_pump() {
-  pthread_setname_np(pthread_self(), "tivorn-hotkeys");
+void HotkeyManager::_pump(platform::ListenerProcess& process) {
+  platform::name_this_thread("tivorn-hotkeys");
   std::string buffer;
-  char chunk[256];
   while (_alive.load()) {
-    pollfd fd{_queue, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, PUMP_WAIT_MS);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
+    const auto output = process.read(buffer, PUMP_WAIT_MS);
+    if (output == platform::ListenerProcess::Output::quiet) continue;
+    if (output == platform::ListenerProcess::Output::ended) {
+      // Unless stop() asked for it, the child is gone by itself: reap it
+      // and say so, since no hotkey will arrive any more.
+      if (_alive.load()) {
+        process.terminate();
+        lost_.store(true);
+        if (on_lost) on_lost();
+      }
       return;
     }
-    if (ready == 0) continue;
-    const ssize_t n = ::read(_queue, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // end of file: the child is gone
-    buffer.append(chunk, static_cast<std::size_t>(n));
     std::size_t newline;
     while ((newline = buffer.find('\n')) != std::string::npos) {
       const std::string combo = buffer.substr(0, newline);
@@ -223,12 +124,10 @@ void HotkeyManager::_pump() {
 }
 
 int _listen_in_process(int out) {
-  // A reader that went away shows as a failed write, not as a signal.
-  ::signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<input::Listener> listener;
   bool broken = false;
   detail::ComboTracker tracker([&](const std::string& combo) {
-    if (!broken && !write_all(out, combo + "\n")) {
+    if (!broken && !platform::write_to_parent(out, combo + "\n")) {
       broken = true;
       listener->stop();
     }
@@ -250,9 +149,9 @@ std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv) {
   if (argc < 3 || !parse_int(argv[2], fd) || fd < 0) return 2;
   // The listener lives no longer than the program that started it. When
   // that program is already gone, its pid no longer is our parent.
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  long parent = 0;
-  if (argc >= 4 && parse_int(argv[3], parent) && parent != ::getppid()) return 0;
+  std::optional<long> parent;
+  if (long id = 0; argc >= 4 && parse_int(argv[3], id)) parent = id;
+  if (!platform::follow_parent(parent)) return 0;
   return _listen_in_process(static_cast<int>(fd));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/facility.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -69,9 +70,11 @@ class HotkeyManager {
   HotkeyManager& operator=(const HotkeyManager&) = delete;
 
   // true when listening was set up; false with the message in `error`.
-  // A second start while listening changes nothing. In child-process mode,
-  // call it from a thread that lives as long as the listening should (the
-  // UI thread): on Linux the child ends when the thread that started it ends.
+  // A second start while listening changes nothing; after the listener
+  // process was lost (see on_lost) it starts a new one. In child-process
+  // mode, call it from a thread that lives as long as the listening should
+  // (the UI thread): on Linux the child ends when the thread that started
+  // it ends.
   bool start();
   // Ends listening; safe without start. Terminates and reaps the child, but
   // does not wait for the pump, which ends within one 0.5 s wait (the
@@ -79,11 +82,15 @@ class HotkeyManager {
   void stop();
 
   std::optional<std::string> error;
+  // Called once on the pump thread when the hotkey listener process ends
+  // by itself (crashed, killed, lost its display), after it has been
+  // reaped: from then on no hotkeys arrive. Set it before start().
+  std::function<void()> on_lost;
 
  private:
   void start_in_process();
   void start_child();
-  void _pump();
+  void _pump(platform::ListenerProcess& process);
 
   std::function<void(const std::string&)> dispatch;
   std::shared_ptr<input::Facility> facility_;
@@ -91,9 +98,10 @@ class HotkeyManager {
   std::string program_;
   std::unique_ptr<input::Listener> _listener;
   std::unique_ptr<detail::ComboTracker> tracker_;
-  long _process = -1;  // pid of the hotkey listener process, -1 when none
-  int _queue = -1;     // reading end of the pipe from that process
+  // The hotkey listener process; the pump holds it too, until it ends.
+  std::shared_ptr<platform::ListenerProcess> _process;
   std::atomic<bool> _alive{false};
+  std::atomic<bool> lost_{false};
   std::thread pump_;
 };
 

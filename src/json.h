@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace tivorn::json {
 
 class Value;
@@ -86,8 +88,10 @@ class ParseError : public std::runtime_error {
 // 1000 levels fail; the message names line and column (in characters).
 Value parse(std::string_view text);
 
-// Reads a whole file and parses it; a file that cannot be read fails with a
-// std::runtime_error carrying the system's message.
+// Reads a whole file and parses it. Only a regular file of at most
+// platform::MAX_USER_FILE_BYTES is read (never a folder, device or FIFO);
+// anything else, and a file that cannot be read, fails with a
+// std::runtime_error naming the path and the cause.
 Value read_file(const std::filesystem::path& path);
 
 // The shortest decimal text that reads back to the same double, in the form
@@ -102,15 +106,11 @@ std::string write_config(const Value& value);
 std::string write_macro(const Value& value);
 
 // Line break of the platform: CR LF on Windows, LF elsewhere.
-#ifdef _WIN32
-inline constexpr std::string_view NEWLINE = "\r\n";
-#else
-inline constexpr std::string_view NEWLINE = "\n";
-#endif
+using platform::NEWLINE;
 
-// Replaces the whole content of a file in place (opened for writing,
-// emptied, written). Fails with a std::runtime_error carrying the system's
-// message.
+// Replaces the whole content of a file at once (platform::replace_file): a
+// failed write leaves the old file as it was. Fails with a
+// std::runtime_error naming the path and carrying the system's message.
 void write_text_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace tivorn::json

@@ -2,12 +2,10 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <system_error>
 
 #include "json.h"
 #include "unicode.h"
@@ -176,21 +174,7 @@ Value parse(std::string_view text) {
 }
 
 Value read_file(const std::filesystem::path& path) {
-#ifdef _WIN32
-  std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
-  if (!file) throw std::system_error(errno, std::generic_category(), path.string());
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file);
-  const int error = errno;
-  std::fclose(file);
-  if (failed) throw std::system_error(error, std::generic_category(), path.string());
-  return parse(text);
+  return parse(platform::read_user_file(path));
 }
 
 }  // namespace tivorn::json

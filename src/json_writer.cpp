@@ -1,8 +1,5 @@
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <system_error>
 
 #include "json.h"
 #include "unicode.h"
@@ -164,18 +161,7 @@ std::string write_macro(const Value& value) {
 }
 
 void write_text_file(const std::filesystem::path& path, std::string_view text) {
-#ifdef _WIN32
-  std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-  if (!file) throw std::system_error(errno, std::generic_category(), path.string());
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int error = errno;
-  // Closing flushes; a full disk often shows only here.
-  const bool closed = std::fclose(file) == 0;
-  if (written && !closed) error = errno;
-  if (!written || !closed) throw std::system_error(error, std::generic_category(), path.string());
+  platform::replace_file(path, text);
 }
 
 }  // namespace tivorn::json

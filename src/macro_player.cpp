@@ -1,14 +1,13 @@
 // The macro player: replays a macro's events through the input backend on
 // the worker thread "tivorn-macro", once, a number of times or endlessly.
 
-#include <pthread.h>
-
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
 
 #include "macro.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -54,11 +53,13 @@ void MacroPlayer::stop() { _stop.set(); }
 bool MacroPlayer::join(std::optional<double> timeout_s) { return _thread.join(timeout_s); }
 
 void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long loop_pause_ms) {
-  pthread_setname_np(pthread_self(), "tivorn-macro");
+  platform::name_this_thread("tivorn-macro");
   std::set<std::string> held;
   std::string reason = "Fertig";
   long long loop = 0;
   try {
+    // Recorded moves are 15 ms apart, finer than Windows' default tick.
+    const platform::FineTimer fine_timer;
     const auto another_loop = [&] { return repeat == 0 || loop < repeat; };
     bool stopped = false;
     while (!stopped && another_loop()) {

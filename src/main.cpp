@@ -1,30 +1,12 @@
 #include "gui/run.h"
 #include "hotkeys.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include "platform/platform.h"
 
 namespace tivorn {
 
 // Windows only: coordinates of window, picker and input facility are
-// physical pixels on scaled displays. Both functions are looked up at run
-// time because older systems lack shcore; their results are ignored.
-void _enable_dpi_awareness() {
-#if defined(_WIN32)
-  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
-    using SetAwareness = HRESULT(WINAPI*)(int);
-    if (auto set = reinterpret_cast<SetAwareness>(GetProcAddress(shcore, "SetProcessDpiAwareness"))) {
-      set(2);  // per-monitor aware
-      return;
-    }
-  }
-  if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
-    using SetAware = BOOL(WINAPI*)();
-    if (auto set = reinterpret_cast<SetAware>(GetProcAddress(user32, "SetProcessDPIAware"))) set();
-  }
-#endif
-}
+// physical pixels on scaled displays. Nothing elsewhere.
+void _enable_dpi_awareness() { platform::enable_dpi_awareness(); }
 
 }  // namespace tivorn
 

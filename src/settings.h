@@ -92,7 +92,20 @@ AppConfig& _fill(AppConfig& record, const json::Value& values);
 
 // The per-platform configuration folder; computes the path only.
 std::filesystem::path config_dir();
-// Never fails: anything unreadable gives the defaults.
+
+// A configuration as read at start-up, and what the user should hear about
+// the file.
+struct LoadedConfig {
+  AppConfig config;
+  // Set when the file exists but could not be read: it was kept beside
+  // itself (config.json.unreadable, .1, .2, …) before any save replaces
+  // it, and this short German line says so.
+  std::optional<std::string> notice;
+};
+// Never fails: anything unreadable gives the defaults, and a file that
+// exists but cannot be read is kept as a copy first (see LoadedConfig).
+LoadedConfig read_config(const std::optional<std::filesystem::path>& path = std::nullopt);
+// read_config without the notice.
 AppConfig load_config(const std::optional<std::filesystem::path>& path = std::nullopt);
 // Fails with the system's message when the folder or file cannot be written.
 void save_config(const AppConfig& cfg,

@@ -1,20 +1,54 @@
 #include "unicode.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <atomic>
+#include <stdexcept>
+
+#include "unicode_backend.h"
 
 namespace tivorn::unicode {
 namespace {
 
-icu::UnicodeString from_utf8(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+const detail::Mappings* best_available() {
+  if (const detail::Mappings* icu = detail::icu()) return icu;
+  if (const detail::Mappings* system = detail::system()) return system;
+  throw std::runtime_error("Keine Unicode-Tabellen (weder ICU noch System)");
 }
 
-std::string to_utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
+std::atomic<const detail::Mappings*> chosen{nullptr};
+
+const detail::Mappings& mappings() {
+  const detail::Mappings* in_use = chosen.load(std::memory_order_acquire);
+  if (!in_use) {
+    const detail::Mappings* best = best_available();
+    // Two first callers find the same answer; either store wins.
+    chosen.compare_exchange_strong(in_use, best, std::memory_order_acq_rel);
+    in_use = chosen.load(std::memory_order_acquire);
+  }
+  return *in_use;
+}
+
+// The code point at text[pos], advancing past it; a maximal ill-formed
+// subsequence (a lead byte with the continuation bytes that still fit it)
+// becomes one U+FFFD, as in ICU and the WHATWG decoder.
+char32_t next_or_replacement(std::string_view text, std::size_t& pos);
+
+void append_utf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+std::u16string to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) append_utf16(out, next_or_replacement(text, pos));
   return out;
 }
 
@@ -101,27 +135,98 @@ std::optional<char32_t> single_code_point(std::string_view text) {
   return cp;
 }
 
+namespace {
+
+char32_t next_or_replacement(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const char32_t cp = next(text, pos);
+  if (cp != INVALID) return cp;
+  const auto lead = static_cast<unsigned char>(text[start]);
+  std::size_t needed = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  }
+  pos = start + 1;
+  for (std::size_t i = 0; i < needed && pos < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < low || c > high) break;
+    ++pos;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return REPLACEMENT;
+}
+
+std::string to_utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = REPLACEMENT;
+    }
+    append(out, cp);
+  }
+  return out;
+}
+
+}  // namespace
+
+Backend backend() {
+  return &mappings() == detail::icu() ? Backend::icu : Backend::system;
+}
+
+bool use_backend(Backend wanted) {
+  const detail::Mappings* m = wanted == Backend::icu ? detail::icu() : detail::system();
+  if (!m) return false;
+  chosen.store(m, std::memory_order_release);
+  return true;
+}
+
 std::size_t length(std::string_view text) {
-  return static_cast<std::size_t>(from_utf8(text).countChar32());
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) next_or_replacement(text, pos);
+  return count;
 }
 
-std::string lower(std::string_view text) {
-  return to_utf8(from_utf8(text).toLower(icu::Locale::getRoot()));
-}
+std::string lower(std::string_view text) { return to_utf8(mappings().lower(to_utf16(text))); }
 
-std::string upper(std::string_view text) {
-  return to_utf8(from_utf8(text).toUpper(icu::Locale::getRoot()));
-}
+std::string upper(std::string_view text) { return to_utf8(mappings().upper(to_utf16(text))); }
 
 std::string title(std::string_view text) {
-  icu::UnicodeString u = from_utf8(text);
-  u.toTitle(nullptr, icu::Locale::getRoot(),
-            U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
-  return to_utf8(u);
+  // The first code point titled, then the rest as the whole text lowers:
+  // lowering the whole keeps the context (a final sigma), and since the
+  // first code point has nothing before it, its own lowering is the start
+  // of that.
+  const std::u16string whole = to_utf16(text);
+  if (whole.empty()) return {};
+  const std::size_t first_units =
+      (whole[0] >= 0xD800 && whole[0] <= 0xDBFF && whole.size() > 1) ? 2 : 1;
+  const std::u16string_view first = std::u16string_view(whole).substr(0, first_units);
+  const detail::Mappings& m = mappings();
+  std::u16string lowered = m.lower(whole);
+  const std::u16string first_lowered = m.lower(first);
+  std::u16string rest = lowered.compare(0, first_lowered.size(), first_lowered) == 0
+                            ? lowered.substr(first_lowered.size())
+                            : m.lower(std::u16string_view(whole).substr(first_units));
+  return to_utf8(m.title(first) + rest);
 }
 
 bool is_white_space(char32_t cp) {
-  return (cp >= 0x1C && cp <= 0x1F) || u_isUWhiteSpace(static_cast<UChar32>(cp));
+  return (cp >= 0x1C && cp <= 0x1F) || mappings().is_white_space(cp);
 }
 
 std::string_view trim(std::string_view text) {
@@ -147,19 +252,7 @@ bool is_printable(std::string_view text) {
     const char32_t cp = next(text, pos);
     if (cp == INVALID) return false;
     if (cp == U' ') continue;
-    switch (u_charType(static_cast<UChar32>(cp))) {
-      case U_CONTROL_CHAR:
-      case U_FORMAT_CHAR:
-      case U_SURROGATE:
-      case U_PRIVATE_USE_CHAR:
-      case U_UNASSIGNED:
-      case U_SPACE_SEPARATOR:
-      case U_LINE_SEPARATOR:
-      case U_PARAGRAPH_SEPARATOR:
-        return false;
-      default:
-        break;
-    }
+    if (!mappings().is_printable(cp)) return false;
   }
   return true;
 }

@@ -3,6 +3,13 @@
 // points beyond U+10FFFF are not UTF-8. Case mapping uses ICU's root locale
 // with full mappings, so the user's locale never changes a result ("ß"
 // upper-cases to "SS", and a Turkish locale gives no dotless i).
+//
+// ICU is linked on Linux and is the system's icu.dll on Windows 10 1903 and
+// later. Where Windows has none (older systems, Wine), the system's own
+// case mapping serves instead: its mappings are one to one, so this module
+// adds the expansions of "ß" and the Latin ligatures ("ß" still gives
+// "SS"), but a final sigma is not told apart from another, and the
+// character classes come from a smaller table.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +56,14 @@ bool is_white_space(char32_t code_point);
 // The text without white space at both ends. Ill-formed bytes are no white
 // space, so trimming stops at them.
 std::string_view trim(std::string_view text);
+
+// The source of case mappings and character classes.
+enum class Backend { icu, system };
+// The one in use: ICU where it exists, else the system's own.
+Backend backend();
+// Switches to a back end (for tests); false, changing nothing, when this
+// system lacks it. Call it before other threads use the module.
+bool use_backend(Backend chosen);
 
 // True when no code point is a control, format, surrogate, private-use,
 // unassigned or separator character, except that the plain space counts as

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gui/session_end.h"
 #include "gui/theme.h"
 
 namespace tivorn {
@@ -46,6 +47,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   macro = Macro();
   hotkeys = std::make_unique<HotkeyManager>(
       [this](const std::string& combo) { inbox.post({"hotkey", {combo}}); }, facility_);
+  hotkeys->on_lost = [this] { inbox.post({"hotkeys_lost", {}}); };
 
   _count = 0;
   _countdown = 0.0;
@@ -76,6 +78,11 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
+  quit_at_session_end(root, tcl, [this] {
+    _quit();
+    engine->join(SESSION_END_JOIN_S);
+    player->join(SESSION_END_JOIN_S);
+  });
   tcl.after(POLL_MS, [this] { _poll(); });
 }
 

@@ -15,6 +15,7 @@
 #include "gui/labels.h"
 #include "hotkeys.h"
 #include "json.h"
+#include "platform/platform.h"
 #include "unicode.h"
 
 namespace tivorn {
@@ -307,11 +308,11 @@ void TivornApp::_profile_save() {
   FileDialogOptions options;
   options.types = {{"Tivorn-Profil", {"*.json"}}};
   options.default_extension = ".json";
-  options.initial_dir = config_dir().string();
+  options.initial_dir = platform::path_to_utf8(config_dir());
   const std::string path = dialogs->save_file(options);
   if (path.empty()) return;
   try {
-    save_config(*collected, std::filesystem::path(path));
+    save_config(*collected, platform::path_from_utf8(path));
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", e.what());
     return;
@@ -322,12 +323,12 @@ void TivornApp::_profile_save() {
 void TivornApp::_profile_load() {
   FileDialogOptions options;
   options.types = {{"Tivorn-Profil", {"*.json"}}, {"Alle Dateien", {"*"}}};
-  options.initial_dir = config_dir().string();
+  options.initial_dir = platform::path_to_utf8(config_dir());
   const std::string path = dialogs->open_file(options);
   if (path.empty()) return;
   AppConfig loaded;
   try {
-    loaded = AppConfig::from_dict(json::read_file(std::filesystem::path(path)));
+    loaded = AppConfig::from_dict(json::read_file(platform::path_from_utf8(path)));
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", std::string("Datei geht nicht:\n") + e.what());
     return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/app.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -101,7 +102,7 @@ void TivornApp::_macro_save() {
   const std::string path = dialogs->save_file(options);
   if (path.empty()) return;
   try {
-    macro.save(std::filesystem::path(path));
+    macro.save(platform::path_from_utf8(path));
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", e.what());
     return;
@@ -115,7 +116,7 @@ void TivornApp::_macro_load() {
   const std::string path = dialogs->open_file(options);
   if (path.empty()) return;
   try {
-    macro = Macro::load(std::filesystem::path(path));
+    macro = Macro::load(platform::path_from_utf8(path));
     _set_status("Makro geladen");
   } catch (const std::exception& e) {
     dialogs->error("Tivorn", std::string("Datei geht nicht:\n") + e.what());

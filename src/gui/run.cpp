@@ -16,9 +16,16 @@ int run(const RunParts& parts) {
   }
   std::unique_ptr<TivornApp> app;
   try {
-    AppConfig config = load_config();
-    app = parts.make_app ? parts.make_app(*tk, std::move(config))
-                         : std::make_unique<TivornApp>(*tk, std::move(config));
+    LoadedConfig loaded = read_config();
+    app = parts.make_app ? parts.make_app(*tk, std::move(loaded.config))
+                         : std::make_unique<TivornApp>(*tk, std::move(loaded.config));
+    // Said once, at start-up; a failed hotkey start, which the constructor
+    // has shown already, stays in view beside it.
+    if (loaded.notice) {
+      const bool hotkeys_failed = app->hotkeys && app->hotkeys->error;
+      app->_set_status(hotkeys_failed ? "Hotkeys gehen nicht · " + *loaded.notice : *loaded.notice,
+                       true);
+    }
   } catch (const std::exception& error) {
     TkDialogs tk_dialogs(*tk);
     Dialogs* dialogs = parts.dialogs ? parts.dialogs : &tk_dialogs;

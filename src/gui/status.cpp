@@ -111,6 +111,8 @@ void TivornApp::_poll() {
         std::string text = "Makro " + std::to_string(m.number(0));
         if (m.number(1) != 0) text += " / " + std::to_string(m.number(1));
         _set_status(text, true);
+      } else if (m.kind == "hotkeys_lost") {
+        _set_status("Hotkeys gehen nicht", true);
       } else if (m.kind == "macro_finished") {
         const std::string reason = m.text(0);
         _set_status(reason, starts_with(reason, "Fehler"));

@@ -3,6 +3,7 @@
 #include "gui/app.h"
 #include "gui/labels.h"
 #include "gui/theme.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -290,16 +291,14 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
                  {"-text", "Zurücksetzen", "-command", tcl.command([this] { _reset(); })}),
        1, 2, {"-padx", 6});
 
-#if defined(__APPLE__)
-  card = _card(inner, "macOS");
-  grid(root,
-       root.make("ttk::label", card,
-                 {"-text",
-                  "Geht nichts? Datenschutz & Sicherheit → „Bedienungshilfen“ und „Eingabeüberwachung“ "
-                  "für Tivorn erlauben.",
-                  "-style", "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
-       1, 0, {"-sticky", "w"});
-#endif
+  if (const auto hint = platform::input_permission_hint()) {
+    card = _card(inner, hint->title);
+    grid(root,
+         root.make("ttk::label", card,
+                   {"-text", hint->text, "-style", "Muted.TLabel", "-wraplength", 480, "-justify",
+                    "left"}),
+         1, 0, {"-sticky", "w"});
+  }
   return outer;
 }
 

@@ -3,6 +3,7 @@
 
 #include "gui/app.h"
 #include "gui/text.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -28,15 +29,9 @@ void map_style(tk::Interp& tk, const char* style, std::initializer_list<tk::Arg>
 }
 
 Font base_font(tk::Interp& tk) {
-#if defined(_WIN32)
-  (void)tk;
-  return {"Consolas", 10};
-#elif defined(__APPLE__)
-  (void)tk;
-  return {"Menlo", 12};
-#else
-  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), 10};
-#endif
+  const platform::BaseFont font = platform::base_font();
+  if (!font.family.empty()) return {font.family, font.size};
+  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), font.size};
 }
 
 void configure_check_or_radio(tk::Interp& tk, const char* style) {

@@ -329,6 +329,82 @@ TEST(ConfigLoad, MissingFileGivesDefaultsAndCreatesNothing) {
   EXPECT_EQ(load_config(dir.path()), AppConfig{});  // a folder, not a file
 }
 
+TEST(ConfigLoad, AnUnreadableFileIsKeptBesideItselfBeforeAnySave) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"trailing comma", "{\n  \"beep\": true,\n}"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"beep\": true}"},
+      {"number out of range", R"({"beep": true, "macro_repeat": 1e19})"},
+      {"NaN in an integer field", R"({"click": {"interval_ms": NaN}})"},
+      {"not UTF-8", "{\"window_geometry\": \"\xC3\x28\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const auto file = dir.write("config.json", c.text);
+    const LoadedConfig loaded = read_config(file);
+    EXPECT_EQ(loaded.config, AppConfig{});
+    EXPECT_EQ(loaded.notice, "config.json unlesbar – Kopie: config.json.unreadable");
+    EXPECT_EQ(dir.read("config.json.unreadable"), c.text);
+    EXPECT_EQ(dir.read("config.json"), c.text);
+
+    // The save on close replaces config.json, never the copy.
+    AppConfig changed;
+    changed.beep = true;
+    save_config(changed, file);
+    EXPECT_EQ(load_config(file), changed);
+    EXPECT_EQ(dir.read("config.json.unreadable"), c.text);
+  }
+}
+
+TEST(ConfigLoad, EarlierCopiesAreKeptAndTheSameFileIsKeptOnce) {
+  test::TempDir dir;
+  const auto file = dir.write("config.json", "{,}");
+  EXPECT_EQ(read_config(file).notice, "config.json unlesbar – Kopie: config.json.unreadable");
+  save_config(AppConfig{}, file);
+
+  // Broken again later: the first copy stays, the new one gets a number.
+  dir.write("config.json", "{\"beep\": tru}");
+  EXPECT_EQ(read_config(file).notice, "config.json unlesbar – Kopie: config.json.unreadable.1");
+  // A start that ends without a save (a crash) finds the same file again:
+  // it is named again, not copied a third time.
+  EXPECT_EQ(read_config(file).notice, "config.json unlesbar – Kopie: config.json.unreadable.1");
+  EXPECT_EQ(dir.read("config.json.unreadable"), "{,}");
+  EXPECT_EQ(dir.read("config.json.unreadable.1"), "{\"beep\": tru}");
+  EXPECT_FALSE(std::filesystem::exists(dir / "config.json.unreadable.2"));
+}
+
+TEST(ConfigLoad, AReadableOrMissingFileGetsNoNoticeAndNoCopy) {
+  test::TempDir dir;
+  EXPECT_EQ(read_config(dir / "config.json").notice, std::nullopt);
+  const auto file = dir.write("config.json", R"({"beep": true, "unbekannt": [1, 2]})");
+  const LoadedConfig loaded = read_config(file);
+  EXPECT_EQ(loaded.notice, std::nullopt);
+  EXPECT_TRUE(loaded.config.beep);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(ConfigLoad, AnUnreadableLinkedFileIsKeptAsItsContent) {
+  // Dotfile managers link config.json to a file elsewhere: the copy holds
+  // that file's bytes, and the save that follows goes through the link.
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "dotfiles");
+  std::filesystem::create_directory(dir / "conf");
+  dir.write("dotfiles/config.json", "{\"beep\": true,}");
+  const auto link = dir / "conf" / "config.json";
+  std::filesystem::create_symlink("../dotfiles/config.json", link);
+  EXPECT_EQ(read_config(link).notice, "config.json unlesbar – Kopie: config.json.unreadable");
+  save_config(AppConfig{}, link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(load_config(link), AppConfig{});
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "conf" / "config.json.unreadable"));
+  EXPECT_EQ(dir.read("conf/config.json.unreadable"), "{\"beep\": true,}");
+}
+
 TEST(ConfigFromDict, FailsWithTheFieldNameForNumbersWithoutIntegerValue) {
   struct Case {
     const char* text;

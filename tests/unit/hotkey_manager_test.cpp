@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -147,19 +148,46 @@ TEST(HotkeyManager, ThroughTheChildEachLineIsACombo) {
   EXPECT_TRUE(test::wait_until([] { return !thread_named("tivorn-hotkeys"); }));
 }
 
-TEST(HotkeyManager, AChildThatEndsOnItsOwnEndsThePumpQuietly) {
+TEST(HotkeyManager, AChildThatEndsOnItsOwnIsReapedAndReported) {
   test::TempDir dir;
   const auto script = dir.write("listener.sh", "#!/bin/sh\nprintf 'f9\\n' >&$2\nexit 0\n");
   ::chmod(script.c_str(), 0755);
   Dispatched dispatched;
+  std::atomic<int> lost{0};
   HotkeyManager manager(dispatched.callback(), std::make_shared<input::NullFacility>(),
                         HotkeyManager::Mode::child_process, script.string());
+  manager.on_lost = [&] { ++lost; };
   ASSERT_TRUE(manager.start());
   ASSERT_TRUE(dispatched.wait_for_count(1));
+  // Without any stop: the pump reports once, reaps the child and ends.
+  EXPECT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
   EXPECT_TRUE(test::wait_until([] { return !thread_named("tivorn-hotkeys"); }));
-  manager.stop();  // reaps the exited child
   EXPECT_TRUE(child_processes().empty());
   EXPECT_EQ(dispatched.all(), std::vector<std::string>{"f9"});
+
+  // start no longer pretends: it starts a new listener process.
+  ASSERT_TRUE(manager.start());
+  ASSERT_TRUE(dispatched.wait_for_count(2));
+  EXPECT_TRUE(test::wait_until([&] { return lost.load() == 2; }));
+  manager.stop();
+  EXPECT_TRUE(child_processes().empty());
+}
+
+TEST(HotkeyManager, AChildThatIsStoppedIsNotReportedAsLost) {
+  test::TempDir dir;
+  const auto script = dir.write("listener.sh", FAKE_LISTENER);
+  ::chmod(script.c_str(), 0755);
+  Dispatched dispatched;
+  std::atomic<int> lost{0};
+  {
+    HotkeyManager manager(dispatched.callback(), std::make_shared<input::NullFacility>(),
+                          HotkeyManager::Mode::child_process, script.string());
+    manager.on_lost = [&] { ++lost; };
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(dispatched.wait_for_count(3));
+    manager.stop();
+  }  // joins the pump
+  EXPECT_EQ(lost.load(), 0);
 }
 
 TEST(HotkeyListenerEntry, OnlyTheMarkerAsFirstArgumentSelectsTheListener) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#if __has_include(<unicode/locid.h>)
 #include <unicode/locid.h>
+#endif
 
 #include "unicode.h"
 
@@ -91,6 +95,103 @@ TEST(Unicode, TrimsWhiteSpaceAsStripDoes) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(unicode::trim(text), expected) << text;
 }
 
+// Case mappings and classes of every back end this system offers (ICU on
+// Linux; on Windows also the system's own, the only one under Wine).
+class EveryBackend : public ::testing::Test {
+ protected:
+  ~EveryBackend() override { unicode::use_backend(before_); }
+  std::vector<unicode::Backend> offered() {
+    std::vector<unicode::Backend> found;
+    for (const auto b : {unicode::Backend::icu, unicode::Backend::system})
+      if (unicode::use_backend(b)) found.push_back(b);
+    return found;
+  }
+
+ private:
+  unicode::Backend before_ = unicode::backend();
+};
+
+TEST_F(EveryBackend, TheBackendInUseIsOffered) {
+  const auto in_use = unicode::backend();
+  const auto all = offered();
+  EXPECT_NE(std::find(all.begin(), all.end(), in_use), all.end());
+  // Linux links ICU; where it exists it is preferred.
+  if (std::find(all.begin(), all.end(), unicode::Backend::icu) != all.end()) {
+    EXPECT_EQ(in_use, unicode::Backend::icu);
+  }
+}
+
+TEST_F(EveryBackend, FullCaseMappings) {
+  const struct {
+    std::string text, upper, lower, title;
+  } cases[] = {
+      {"stra\u00DFe", "STRASSE", "stra\u00DFe", "Stra\u00DFe"},
+      {"\u00DFabc", "SSABC", "\u00DFabc", "Ssabc"},
+      {"\uFB01ne", "FINE", "\uFB01ne", "Fine"},  // the ligature fi
+      {"\u00C4rger \u00D6L", "\u00C4RGER \u00D6L", "\u00E4rger \u00F6l", "\u00C4rger \u00F6l"},
+      {"\u01C6emal", "\u01C4EMAL", "\u01C6emal", "\u01C5emal"},  // digraph dž: title Dž
+      {"1ABC", "1ABC", "1abc", "1abc"},
+      {"a\xFF" "b", "A\uFFFDB", "a\uFFFDb", "A\uFFFDb"},
+      {"\U00010428x", "\U00010400X", "\U00010428x", "\U00010400x"},  // Deseret, beyond 16 bits
+      {"", "", "", ""},
+  };
+  for (const auto backend : offered()) {
+    unicode::use_backend(backend);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      SCOPED_TRACE(backend == unicode::Backend::icu ? "icu" : "system");
+      EXPECT_EQ(unicode::upper(c.text), c.upper);
+      EXPECT_EQ(unicode::lower(c.text), c.lower);
+      EXPECT_EQ(unicode::title(c.text), c.title);
+    }
+  }
+}
+
+TEST_F(EveryBackend, OnlyIcuMapsInContextAndBeyondOneToOne) {
+  // The weaker system mappings: no final sigma, and no expansion beyond the
+  // few it is taught ("\u0130" lowers to "i" plus a combining dot in ICU).
+  for (const auto backend : offered()) {
+    unicode::use_backend(backend);
+    const bool icu = backend == unicode::Backend::icu;
+    EXPECT_EQ(unicode::lower("\u039F\u0394\u039F\u03A3"),
+              icu ? "\u03BF\u03B4\u03BF\u03C2" : "\u03BF\u03B4\u03BF\u03C3");
+    EXPECT_EQ(unicode::title("\u039F\u0394\u039F\u03A3"),
+              icu ? "\u039F\u03B4\u03BF\u03C2" : "\u039F\u03B4\u03BF\u03C3");
+    if (icu) {
+      EXPECT_EQ(unicode::lower("\u0130"), "i\u0307");
+    }
+  }
+}
+
+TEST_F(EveryBackend, WhiteSpaceAndPrintableCharacters) {
+  const struct {
+    std::string text;
+    bool printable;
+  } cases[] = {
+      {"a b", true},          {"\u00E4\u20AC\U0001F600", true},
+      {"\t", false},          {"\x7F", false},
+      {"\u00A0", false},      // no-break space: a separator
+      {"\u2028", false},      // line separator
+      {"\u200B", false},      // zero-width space: a format character
+      {"\u00AD", false},      // soft hyphen: format
+      {"\uE000", false},      // private use
+      {"\U000F0000", false},  // private use beyond 16 bits
+      {"\u0378", false},      // unassigned
+      {"\xC3", false},        // not UTF-8
+  };
+  for (const auto backend : offered()) {
+    unicode::use_backend(backend);
+    SCOPED_TRACE(backend == unicode::Backend::icu ? "icu" : "system");
+    for (const auto& c : cases) EXPECT_EQ(unicode::is_printable(c.text), c.printable) << c.text;
+    for (const char32_t space : {U'\u0085', U'\u00A0', U'\u1680', U'\u2009', U'\u3000', U'\u001F'})
+      EXPECT_TRUE(unicode::is_white_space(space)) << static_cast<unsigned>(space);
+    for (const char32_t other : {U'\u180E', U'\u200B', U'a', U'\uFEFF'})
+      EXPECT_FALSE(unicode::is_white_space(other)) << static_cast<unsigned>(other);
+  }
+}
+
+// ICU's own default locale exists only where ICU is linked.
+#if __has_include(<unicode/locid.h>)
 TEST(Unicode, CaseMappingIgnoresTheDefaultLocale) {
   const icu::Locale before = icu::Locale::getDefault();
   UErrorCode status = U_ZERO_ERROR;
@@ -101,6 +202,7 @@ TEST(Unicode, CaseMappingIgnoresTheDefaultLocale) {
   EXPECT_EQ(unicode::title("istanbul"), "Istanbul");
   icu::Locale::setDefault(before, status);
 }
+#endif
 
 }  // namespace
 }  // namespace tivorn

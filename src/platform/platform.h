@@ -1,0 +1,158 @@
+// What differs between Windows, macOS and Linux outside the input facility:
+// folders, files, the window's font and hints, threads and timers, and the
+// hotkey listener process. One declaration here, one definition per system
+// in src/platform/<system>_*.cpp (posix_ files serve Linux and macOS alike).
+//
+// Text is UTF-8 everywhere inside the program; only the Windows files turn
+// it into UTF-16 at the system's calls.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tivorn::platform {
+
+// ---- Paths and environment ----
+
+// A path from UTF-8 text and back. std::filesystem takes a plain std::string
+// in the ANSI code page on Windows, which cannot hold every file name; the
+// char8_t forms are UTF-8 on every system.
+inline std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string path_to_utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// An environment variable as UTF-8, or nothing when it is unset or empty.
+std::optional<std::string> environment(const char* name);
+
+// The user's home folder; empty when the system names none.
+std::filesystem::path home_dir();
+
+// The folder that holds config.json: %APPDATA%\Tivorn on Windows,
+// ~/Library/Application Support/Tivorn on macOS, $XDG_CONFIG_HOME/tivorn or
+// ~/.config/tivorn elsewhere. Computes the path only.
+std::filesystem::path config_dir();
+
+// Line break of the text files the user's editors expect: CR LF on
+// Windows, LF elsewhere.
+extern const std::string_view NEWLINE;
+
+// ---- User files (configuration, profiles, macros) ----
+
+// Largest file read_user_file accepts. A configuration or profile is about
+// 1 KB, and a macro costs some 120 bytes per event: a recording that drags
+// without a break samples 67 moves a second (8 KB/s), so 64 MiB is more
+// than two hours of uninterrupted dragging. Anything larger is no file of
+// ours, and reading it on the UI thread would freeze the window.
+inline constexpr std::uintmax_t MAX_USER_FILE_BYTES = std::uintmax_t{64} << 20;
+
+// The whole content of a regular file of at most max_bytes. A folder, a
+// device (/dev/zero), a FIFO or a larger file is refused without waiting
+// for it, with a std::runtime_error whose message starts with the path.
+std::string read_user_file(const std::filesystem::path& path,
+                           std::uintmax_t max_bytes = MAX_USER_FILE_BYTES);
+
+// Replaces the content of path with bytes so that the file holds either the
+// old or the new content whatever happens: a new file in the same folder is
+// written and flushed to the disk, then renamed over the old one (whose
+// permissions it keeps). Where path is a symbolic link, the file it points
+// to is replaced and the link stays. On failure the old file is untouched,
+// nothing is left behind, and a std::runtime_error names the path and says
+// what the system said.
+void replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// ---- Start-up ----
+
+// Windows: makes the process per-monitor DPI aware before any window exists,
+// so that window, picker and input facility all count physical pixels.
+// Nothing elsewhere.
+void enable_dpi_awareness();
+
+// ---- The window ----
+
+struct BaseFont {
+  std::string family;  // empty: the family of Tk's TkFixedFont
+  int size;
+};
+// The font every text of the window uses.
+BaseFont base_font();
+
+// A card on the setup tab that tells where to grant the permissions the
+// input facility needs, or nothing on systems that need none.
+struct PermissionHint {
+  std::string title;
+  std::string text;
+};
+std::optional<PermissionHint> input_permission_hint();
+
+// ---- Worker threads ----
+
+// Names the calling thread for debuggers and process listings.
+void name_this_thread(const char* name);
+
+// Held by a worker for as long as its run waits in steps of a millisecond:
+// without it the system stretches short waits (Linux by its 50 µs timer
+// slack, Windows by its 15.6 ms timer tick).
+class FineTimer {
+ public:
+  FineTimer();
+  ~FineTimer();
+  FineTimer(const FineTimer&) = delete;
+  FineTimer& operator=(const FineTimer&) = delete;
+
+ private:
+  unsigned long previous_ = 0;
+  bool changed_ = false;
+};
+
+// ---- The hotkey listener process ----
+
+// Whether the keyboard listener must run in a process of its own (macOS:
+// only a main thread may listen, and the window has that one).
+bool hotkeys_need_child_process();
+
+// The running program's executable, for starting a fresh instance of it.
+std::string own_executable();
+
+// The program's side of a hotkey listener process: a fresh instance of a
+// program started as `program marker <channel> <parent>`, whose output
+// arrives through a pipe.
+class ListenerProcess {
+ public:
+  // Fails with a std::runtime_error (German, naming the program).
+  ListenerProcess(const std::string& program, std::string_view marker);
+  // Ends and reaps the child if that has not happened yet.
+  ~ListenerProcess();
+  ListenerProcess(const ListenerProcess&) = delete;
+  ListenerProcess& operator=(const ListenerProcess&) = delete;
+
+  enum class Output { arrived, quiet, ended };
+  // Waits up to timeout_ms for output and appends it to `into`; `ended` once
+  // the child has closed its end or reading fails. One reader at a time.
+  Output read(std::string& into, int timeout_ms);
+  // Asks the system to end the child, forces it after a grace period, and
+  // reaps it. Any thread; a second call, or one after the child ended by
+  // itself, only reaps what is left.
+  void terminate();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// The child's side, with the channel number and parent id it was given.
+// Ties the child's life to the parent's where the system can; false when
+// the parent is gone already (the child then ends at once). Without an id
+// there is nothing to check.
+bool follow_parent(std::optional<long> parent_id);
+// Writes all of text to the channel; false once the program stopped reading.
+bool write_to_parent(long channel, std::string_view text);
+
+}  // namespace tivorn::platform
