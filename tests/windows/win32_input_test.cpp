@@ -110,7 +110,7 @@ TEST(Win32Facility, NamedKeyTableHasEveryName) {
                                     "media_play_pause", "media_stop", "media_next",
                                     "media_previous", "media_volume_up", "media_volume_down",
                                     "media_volume_mute"};
-  for (int i = 1; i <= 20; ++i) names.push_back("f" + std::to_string(i));
+  for (int i = 1; i <= 20; ++i) names.push_back(std::string("f").append(std::to_string(i)));
   for (const auto& name : names) EXPECT_TRUE(facility->has_named_key(name)) << name;
   for (const char* name : {"F6", "", "f21", "nope", "a", "ctrl+a"})
     EXPECT_FALSE(facility->has_named_key(name)) << name;
