@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${STAGE}/lib ${STAGE}/licenses)
 file(COPY ${PROGRAM} DESTINATION ${STAGE})
 get_filename_component(program_name ${PROGRAM} NAME)
 if(STRIP)
-  execute_process(COMMAND ${STRIP} --strip-debug ${STAGE}/${program_name} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${STRIP} --strip-all ${STAGE}/${program_name} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
 file(GLOB dlls ${TCLTK_PREFIX}/bin/*.dll)

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: click_target.exe LOG\n");
     return 2;
   }
-  log_file = std::fopen(argv[1], "w");
+  log_file = std::fopen(argv[1], "wb");  // plain \n for the shell that reads it
   if (!log_file) {
     std::fprintf(stderr, "click_target: cannot write %s\n", argv[1]);
     return 1;

@@ -165,12 +165,15 @@ cmp -s "$config" "$work/first.json" ||
   fail "the second start wrote another configuration: $(diff <(tr -d '\r' <"$work/first.json") <(tr -d '\r' <"$config") | head -n 10)"
 
 step "log-off while clicking ends the program like closing"
-rm "$config"
 start_tivorn
+# Read at start; whatever is there after the log-off was written by it.
+rm "$config"
 start_clicking
+expect_on_point
 end_tivorn end-session
 expect_stopped "log-off"
 [ -f "$config" ] || fail "the log-off wrote no config.json"
-cmp -s "$config" "$work/first.json" || fail "the log-off wrote another configuration"
+cmp -s "$config" "$work/first.json" ||
+  fail "the log-off wrote another configuration: $(diff <(tr -d '\r' <"$work/first.json") <(tr -d '\r' <"$config") | head -n 10)"
 
 echo "tivorn.exe under Wine: all checks passed"

@@ -5,7 +5,11 @@
 # binary for its list under Wine costs a Wine start per test.
 
 tivorn_add_googletest()
-set(TIVORN_WINE ${TIVORN_TESTS_DIR}/wine/with-wine-prefix)
+if(CMAKE_CROSSCOMPILING)
+  set(TIVORN_WINE ${TIVORN_TESTS_DIR}/wine/with-wine-prefix wine)
+else()
+  set(TIVORN_WINE)  # built on Windows: the tests run as they are
+endif()
 
 # The portable part of the test helpers; the rest speaks X11 or /proc.
 add_library(tivorn_test_support STATIC
@@ -27,7 +31,7 @@ list(REMOVE_ITEM TIVORN_UNIT_TESTS ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
-add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} wine $<TARGET_FILE:unit_tests>)
+add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests>)
 set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
 
 # Tests of the Windows input facility against a probe window: their own
@@ -45,7 +49,9 @@ foreach(tool click_target window_tool)
   target_compile_definitions(${tool} PRIVATE UNICODE _UNICODE)
   target_link_libraries(${tool} PRIVATE tivorn::static_runtime)
 endforeach()
-add_test(NAME wine_program
-  COMMAND ${TIVORN_WINE} ${TIVORN_TESTS_DIR}/wine/program_test.sh
-    ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
-set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_program
+    COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/program_test.sh
+      ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
+  set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
+endif()
