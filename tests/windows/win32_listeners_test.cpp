@@ -93,7 +93,9 @@ class ListenerTest : public ::testing::Test {
   void SetUp() override {
     const auto screen = wintest::main_screen();
     probe.emplace(WinProbe::Area{0, 0, screen.width, screen.height});
-    ASSERT_TRUE(xdotool("mousemove 640 500"));
+    if (wintest::xdotool_available()) {
+      ASSERT_TRUE(xdotool("mousemove 640 500"));
+    }
     probe->take_focus();
     ASSERT_TRUE(probe->settle());
   }
@@ -157,6 +159,7 @@ class ListenerTest : public ::testing::Test {
 };
 
 TEST_F(ListenerTest, KeysFromTheXServerArriveInOrderWithNameCodeAndCharacter) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
   listen_to_keys();
   struct Case {
     const char* keys;
@@ -258,6 +261,7 @@ TEST_F(ListenerTest, CapsLockChangesTheReportedCase) {
 }
 
 TEST_F(ListenerTest, MouseFromTheXServerWithTheBackendsSigns) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
   listen_to_mouse();
   ASSERT_TRUE(xdotool("mousemove 120 130"));
   ASSERT_TRUE(log.wait_for("move 120 130"));
