@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/facility.h"
+#include "input/win32_hook.h"
 #include "input/win32_listen.h"
 #include "win_probe.h"
 #include "win_tools.h"
@@ -343,6 +344,30 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
   // Never started: stop and destruction do nothing.
   auto idle = input::win32::make_keyboard_listener({});
   idle->stop();
+}
+
+// A hook that Windows refuses: start() and run() fail with a message for the
+// user, and the listener stops and goes away cleanly afterwards.
+TEST(ListenerLifecycle, ARefusedHookFailsWithAMessage) {
+  constexpr int NO_SUCH_HOOK = 4711;
+  input::win32::HookListener listener(NO_SUCH_HOOK, "Tastatur", [] { return nullptr; });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (attempt == 0)
+        listener.start();
+      else
+        listener.run();
+      ADD_FAILURE() << "a refused hook listened";
+    } catch (const input::Error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Die Tastatur lässt sich nicht desktopweit beobachten: Windows nimmt den "
+                              "Hook nicht an (Fehler ",
+                              0),
+                0u)
+          << message;
+    }
+  }
+  listener.stop();
 }
 
 TEST(ListenerLifecycle, AHandlerCanStopItsListenerWhichCanStartAgain) {
