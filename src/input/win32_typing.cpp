@@ -50,6 +50,22 @@ bool is_dead_key(WORD vk, HKL layout) {
   return (MapVirtualKeyExW(vk, MAPVK_VK_TO_CHAR, layout) & 0x80000000u) != 0;
 }
 
+// The text a key types with Shift and AltGr as given, at the Caps Lock
+// state of the moment; read without touching the keyboard state, so that an
+// accent the user's window waits for stays pending.
+std::u16string typed_by(WORD vk, bool shift, bool alt_gr, HKL layout) {
+  BYTE state[256] = {};
+  if (shift) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+  if (alt_gr) state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_LMENU] = 0x80;
+  if (GetKeyState(VK_CAPITAL) & 1) state[VK_CAPITAL] = 0x01;
+  constexpr UINT KEEP_KEYBOARD_STATE = 0x4;
+  wchar_t buffer[4];
+  const int count = ToUnicodeEx(vk, MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout), state, buffer, 4,
+                                KEEP_KEYBOARD_STATE, layout);
+  if (count <= 0) return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 HKL foreground_layout() {
@@ -81,6 +97,12 @@ Strokes strokes_for(const Key& key) {
     const BYTE ctrl_alt = shift_state & 6;
     if (found != -1 && (shift_state & ~7) == 0 && ctrl_alt != 2 && ctrl_alt != 4 &&
         !is_dead_key(vk, layout)) {
+      bool shift = (shift_state & 1) != 0;
+      const bool alt_gr = ctrl_alt == 6;
+      // The layout's table assumes Caps Lock off; with it on, a letter
+      // takes the other Shift state to come out as itself.
+      if (typed_by(vk, shift, alt_gr, layout) != units && typed_by(vk, !shift, alt_gr, layout) == units)
+        shift = !shift;
       std::vector<WORD> modifiers;
       auto add = [&](WORD modifier) {
         // A modifier already down (held through this facility or by the
@@ -88,8 +110,8 @@ Strokes strokes_for(const Key& key) {
         // go of it under whoever holds it.
         if (!(GetAsyncKeyState(modifier) & 0x8000)) modifiers.push_back(modifier);
       };
-      if (shift_state & 1) add(VK_LSHIFT);
-      if (ctrl_alt == 6) {
+      if (shift) add(VK_LSHIFT);
+      if (alt_gr) {
         add(VK_LCONTROL);
         add(VK_LMENU);
       }

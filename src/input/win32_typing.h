@@ -1,7 +1,8 @@
 // How a key is typed on Windows: a named key on its virtual key code; a
 // character on the key that types it in the keyboard layout of the window in
-// front, with the Shift/Ctrl/Alt state that key needs; and a character that
-// no key of the layout types as Unicode input (KEYEVENTF_UNICODE).
+// front, with the Shift/AltGr state that key needs (Caps Lock counted in,
+// modifiers already held left alone); and a character that no key of the
+// layout types, or only a dead key does, as Unicode input (KEYEVENTF_UNICODE).
 #pragma once
 
 #include "input/facility.h"

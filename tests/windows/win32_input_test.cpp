@@ -311,6 +311,16 @@ TEST_F(Win32Input, CharactersArriveOnTheirKeyWithShiftWhereNeeded) {
   }
 }
 
+// With Caps Lock on, a letter is typed as itself: a lower-case letter with
+// Shift, a capital without.
+TEST_F(Win32Input, CapsLockDoesNotTurnTheCaseOfACharacter) {
+  type(Key::named("caps_lock"));
+  for (char32_t c : {U'a', U'A', U'1', U'!'}) type(Key::of_char(c));
+  type(Key::named("caps_lock"));
+  EXPECT_EQ(settled_lines({Kind::character}),
+            (std::vector<std::string>{"char a", "char A", "char 1", "char !"}));
+}
+
 // Characters that no key of the layout types arrive as Unicode input, also
 // beyond the Basic Multilingual Plane (a surrogate pair).
 TEST_F(Win32Input, CharactersWithoutAKeyArriveAsUnicodeInput) {

@@ -247,11 +247,23 @@ TEST_F(ListenerTest, CapsLockChangesTheReportedCase) {
     facility->press_key(key);
     facility->release_key(key);
   };
+  // The Q key as it is, without the Shift the facility would add to type
+  // a lower-case q under Caps Lock.
+  auto tap_q_key = [] {
+    INPUT q[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      q[i].type = INPUT_KEYBOARD;
+      q[i].ki.wVk = 'Q';
+      q[i].ki.wScan = 0x10;
+      q[i].ki.dwFlags = i == 1 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(SendInput(2, q, sizeof(INPUT)), 2u);
+  };
   const auto lines = until_end_mark([&] {
     tap(Key::named("caps_lock"));
-    tap(Key::of_char(U'q'));
+    tap_q_key();
     tap(Key::named("caps_lock"));
-    tap(Key::of_char(U'q'));
+    tap_q_key();
     tap(Key::named("f12"));
   });
   EXPECT_EQ(lines, (std::vector<std::string>{
