@@ -21,6 +21,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory test-windows
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -67,3 +68,45 @@ package: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan
+
+# --- Windows: cross-built with mingw-w64, tested under Wine ------------------
+#   make windows        dist/tivorn-1.0.0-windows-x64.zip
+#   make test-windows   the Windows tests under Wine (part of make test)
+# Tcl/Tk are built from the release archives in WIN_DEPS (checked against
+# their SHA256SUMS) once into a cache outside the tree (~/.cache/tivorn).
+PACKAGES    += g++-mingw-w64-x86-64-posix wine wine64
+WIN_DEPS    ?= $(or $(TIVORN_WIN_DEPS),$(abspath $(CURDIR)/../shared/third_party))
+WIN_BUILD   := build-windows
+WIN_ZIP     := dist/tivorn-1.0.0-windows-x64.zip
+WIN_CONFIGURE = prefix=$$(packaging/windows/build-deps.sh "$(WIN_DEPS)" | tail -n 1) && \
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
+
+.PHONY: windows windows-build test-windows clean-windows
+
+windows: deps
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target windows_package
+
+# The program, its zip and every Windows test binary.
+windows-build: deps
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target all windows_package
+
+# Without the archives the Windows tests are skipped with one line, except
+# in CI (CI=true), where that is a failure. One Wine prefix and one Xvfb
+# serve the whole run; the tests run one at a time since they share them.
+test-windows: deps
+	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
+	  if [ "$${CI:-}" = true ]; then \
+	    echo "Windows tests: no Tcl/Tk archives in $(WIN_DEPS) (set TIVORN_WIN_DEPS)" >&2; exit 1; \
+	  fi; \
+	  echo "skipped: Windows tests under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
+	  exit 0; \
+	fi; \
+	$(MAKE) --no-print-directory windows-build && \
+	tests/wine/with-wine-prefix ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WIN_BUILD) dist

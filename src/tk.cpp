@@ -20,6 +20,62 @@ Tcl_Obj* retained(Tcl_Obj* obj) {
 
 std::string result_text(Tcl_Interp* interp) { return Tcl_GetStringResult(interp); }
 
+// Text objects for a path below folder: folder/part/part….
+Tcl_Obj* path_below(Tcl_Obj* folder, std::initializer_list<std::string_view> parts) {
+  Tcl_Obj* words = retained(Tcl_NewListObj(0, nullptr));
+  Tcl_ListObjAppendElement(nullptr, words, folder);
+  for (std::string_view part : parts) Tcl_ListObjAppendElement(nullptr, words, new_text(part));
+  Tcl_Obj* path = retained(Tcl_FSJoinPath(words, -1));
+  Tcl_DecrRefCount(words);
+  return path;
+}
+
+// A program that brings its own Tcl/Tk (the Windows zip) keeps their script
+// libraries in lib/ beside the executable. Tcl's own search starts one
+// folder higher (bin/ and lib/ of an installation), so such a folder is named
+// to Tcl and Tk before they look; without one their usual search stays.
+// Returns whether it named one.
+bool use_script_libraries_beside_program(Tcl_Interp* interp) {
+  const char* program = Tcl_GetNameOfExecutable();
+  if (!program || !*program) return false;
+  Tcl_Obj* program_path = retained(new_text(program));
+  int depth = 0;
+  Tcl_Obj* parts = retained(Tcl_FSSplitPath(program_path, &depth));
+  Tcl_Obj* folder = retained(Tcl_FSJoinPath(parts, depth - 1));
+  constexpr int exists = 0;  // access(2)'s F_OK
+  const struct {
+    const char* variable;
+    std::string library;
+    const char* script;
+  } libraries[] = {{"tcl_library", std::string("tcl") + TCL_VERSION, "init.tcl"},
+                   {"tk_library", std::string("tk") + TK_VERSION, "tk.tcl"}};
+  bool named = false;
+  for (const auto& entry : libraries) {
+    Tcl_Obj* library = path_below(folder, {"lib", entry.library});
+    Tcl_Obj* script = path_below(library, {entry.script});
+    if (Tcl_FSAccess(script, exists) == 0) {
+      Tcl_SetVar2Ex(interp, entry.variable, nullptr, library, TCL_GLOBAL_ONLY);
+      named = true;
+    }
+    Tcl_DecrRefCount(script);
+    Tcl_DecrRefCount(library);
+  }
+  Tcl_DecrRefCount(folder);
+  Tcl_DecrRefCount(parts);
+  Tcl_DecrRefCount(program_path);
+  return named;
+}
+
+// Tcl picks the system's encoding when it starts, before it knows the
+// library folder named above, and falls back to ISO 8859-1 without its
+// encoding files. Once Tcl_Init has added that folder's encodings, the pick
+// is made again.
+void pick_system_encoding_again() {
+  Tcl_DString name;
+  Tcl_SetSystemEncoding(nullptr, Tcl_GetEncodingNameFromEnvironment(&name));
+  Tcl_DStringFree(&name);
+}
+
 void init_tcl_library() {
   static std::once_flag once;
   std::call_once(once, [] { Tcl_FindExecutable(nullptr); });
@@ -126,12 +182,16 @@ Interp::Interp(std::string app_name) {
   Tcl_SetVar2Ex(interp_, "argv0", nullptr, new_text(app_name), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(interp_, "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(interp_, "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
-  if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+  const auto fail = [this] {
     std::string message = result_text(interp_);
     Tcl_DeleteInterp(interp_);
     interp_ = nullptr;
     throw Error(message);
-  }
+  };
+  const bool own_libraries = use_script_libraries_beside_program(interp_);
+  if (Tcl_Init(interp_) != TCL_OK) fail();
+  if (own_libraries) pick_system_encoding_again();
+  if (Tk_Init(interp_) != TCL_OK) fail();
   // Errors of callbacks that run from the event loop end up here instead of
   // in Tk's error dialog.
   error_command_ = "::tivorn::background_error";

@@ -28,7 +28,30 @@ archives=$(cd "$archives" && pwd)
 key=$(sha256sum "$archives/SHA256SUMS" | cut -c1-16)
 cache=${TIVORN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tivorn}
 prefix="$cache/win-deps/tcltk-8.6.13-$key"
+# The licence terms travel with the DLLs (BSD-style terms ask for it); they
+# are taken straight from the archives, also into a prefix built before.
+install_licenses() {
+  mkdir -p "$prefix/share/licenses"
+  local name
+  for name in tcl tk; do
+    if [ ! -f "$prefix/share/licenses/$name.txt" ]; then
+      tar -xzOf "$archives/${name}8.6.13-src.tar.gz" "${name}8.6.13/license.terms" \
+        >"$prefix/share/licenses/$name.txt.part"
+      mv "$prefix/share/licenses/$name.txt.part" "$prefix/share/licenses/$name.txt"
+    fi
+  done
+}
+
+# One build at a time per prefix: a second caller waits and then finds it done.
+mkdir -p "$cache/win-deps"
+exec 9>"$prefix.lock"
+if ! flock -n 9; then
+  echo "build-deps: waiting for another build of $prefix" >&2
+  flock 9
+fi
+
 if [ -f "$prefix/.complete" ]; then
+  install_licenses
   echo "$prefix"
   exit 0
 fi
@@ -54,5 +77,6 @@ echo "build-deps: building Tk 8.6.13 for $host" >&2
   make -j"$jobs" >>"$work/tk.log" 2>&1 &&
   make install >>"$work/tk.log" 2>&1) || { tail -n 40 "$work/tk.log" >&2; exit 1; }
 
+install_licenses
 touch "$prefix/.complete"
 echo "$prefix"

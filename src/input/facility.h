@@ -84,7 +84,7 @@ class Facility {
   // where it spans several monitors): a coordinate beyond an edge lands on
   // that edge. The pointer cannot go further anyway, and the system's own
   // event formats would otherwise wrap it (XTest carries 16 bits, so
-  // x = 70000 would arrive as 4464).
+  // x = 70000 would arrive as 4464; Windows scales to 0…65535).
   virtual void move_pointer(int x, int y) = 0;
   virtual void press_button(Button button) = 0;
   virtual void release_button(Button button) = 0;

@@ -1,0 +1,60 @@
+# Gathers the Windows program into a folder and packs it as a zip:
+#   tivorn.exe, the Tcl/Tk DLLs (tcl86t.dll, tk86t.dll, zlib1.dll) beside it,
+#   lib/ with Tcl's and Tk's script libraries, licenses/ with their terms.
+# Run by the target windows_package:
+#   cmake -DPROGRAM=… -DTCLTK_PREFIX=… -DSTAGE=… -DZIP=… [-DSTRIP=…] [-DREADME=…] -P stage.cmake
+foreach(required PROGRAM TCLTK_PREFIX STAGE ZIP)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "stage.cmake: ${required} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE}/lib ${STAGE}/licenses)
+
+file(COPY ${PROGRAM} DESTINATION ${STAGE})
+get_filename_component(program_name ${PROGRAM} NAME)
+if(STRIP)
+  execute_process(COMMAND ${STRIP} --strip-all ${STAGE}/${program_name} COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
+file(GLOB dlls ${TCLTK_PREFIX}/bin/*.dll)
+if(NOT dlls)
+  message(FATAL_ERROR "stage.cmake: no DLLs in ${TCLTK_PREFIX}/bin")
+endif()
+file(COPY ${dlls} DESTINATION ${STAGE})
+
+# Script libraries: Tcl's (with encodings and time zones), Tk's, the Tcl
+# modules Tk asks for (msgcat in lib/tcl8) and the registry and DDE
+# packages. Import libraries, build descriptions and Tk's demos stay out.
+file(GLOB script_dirs LIST_DIRECTORIES true
+  ${TCLTK_PREFIX}/lib/tcl8* ${TCLTK_PREFIX}/lib/tk8* ${TCLTK_PREFIX}/lib/dde* ${TCLTK_PREFIX}/lib/reg*)
+foreach(dir ${script_dirs})
+  if(IS_DIRECTORY ${dir})
+    file(COPY ${dir} DESTINATION ${STAGE}/lib
+      PATTERN "*.a" EXCLUDE
+      PATTERN "demos" EXCLUDE)
+  endif()
+endforeach()
+foreach(needed tcl8.6/init.tcl tk8.6/tk.tcl)
+  if(NOT EXISTS ${STAGE}/lib/${needed})
+    message(FATAL_ERROR "stage.cmake: lib/${needed} is missing in ${TCLTK_PREFIX}")
+  endif()
+endforeach()
+
+file(GLOB licenses ${TCLTK_PREFIX}/share/licenses/*)
+if(NOT licenses)
+  message(FATAL_ERROR "stage.cmake: no licence terms in ${TCLTK_PREFIX}/share/licenses")
+endif()
+file(COPY ${licenses} DESTINATION ${STAGE}/licenses)
+if(README)
+  file(COPY ${README} DESTINATION ${STAGE})
+endif()
+
+file(GLOB entries RELATIVE ${STAGE} ${STAGE}/*)
+get_filename_component(zip_dir ${ZIP} DIRECTORY)
+file(MAKE_DIRECTORY ${zip_dir})
+file(REMOVE ${ZIP})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip -- ${entries}
+  WORKING_DIRECTORY ${STAGE} COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "Windows zip: ${ZIP}")

@@ -1,0 +1,496 @@
+// The Windows input facility against a window of ours under Wine (or
+// Windows): what it synthesizes arrives there as a program sees it, and
+// nothing stays held afterwards.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/facility.h"
+#include "input/win32_facility.h"
+#include "input/win32_screen.h"
+#include "win_probe.h"
+#include "win_tools.h"
+
+namespace tivorn {
+namespace {
+
+using input::Button;
+using input::Key;
+using wintest::ProbeEvent;
+using wintest::WinProbe;
+using Kind = ProbeEvent::Kind;
+
+// The probe covers the screen from (LEFT, TOP) to its bottom-right corner,
+// so that client coordinates differ from screen coordinates and the
+// screen's last pixels still land on it.
+constexpr int LEFT = 100;
+constexpr int TOP = 80;
+
+WinProbe::Area probe_area() {
+  const auto screen = wintest::main_screen();
+  return {LEFT, TOP, screen.width - LEFT, screen.height - TOP};
+}
+
+class Win32Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    probe.take_focus();
+    ASSERT_TRUE(probe.settle());
+    probe.clear();
+  }
+  // Whatever a test did, nothing may stay held.
+  void TearDown() override {
+    ASSERT_TRUE(probe.settle());
+    EXPECT_EQ(WinProbe::held_keys(), std::vector<unsigned>{});
+    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{});
+  }
+
+  std::vector<ProbeEvent> settled(std::initializer_list<Kind> kinds) {
+    EXPECT_TRUE(probe.settle());
+    return probe.events_of(kinds);
+  }
+  std::vector<std::string> settled_lines(std::initializer_list<Kind> kinds) {
+    return wintest::describe(settled(kinds));
+  }
+  void click(Button button) {
+    facility->press_button(button);
+    facility->release_button(button);
+  }
+  void type(const Key& key) {
+    facility->press_key(key);
+    facility->release_key(key);
+  }
+  std::pair<int, int> position() {
+    const auto [x, y] = facility->pointer_position();
+    return {static_cast<int>(x), static_cast<int>(y)};
+  }
+
+  WinProbe probe{probe_area()};
+  std::shared_ptr<input::Facility> facility = input::system_facility();
+};
+
+TEST(Win32Facility, IsTheSystemFacility) {
+  EXPECT_TRUE(input::system_facility_available());
+  EXPECT_NE(dynamic_cast<input::win32::Win32Facility*>(input::system_facility().get()), nullptr);
+  EXPECT_EQ(input::system_facility(), input::system_facility());
+}
+
+// Windows maps an absolute coordinate n to origin + floor(n * extent /
+// 65536); every pixel of every axis must be reachable exactly, also on
+// desktops whose left or top monitor lies at negative coordinates.
+TEST(Win32Facility, NormalizedCoordinatesHitEveryPixel) {
+  for (int origin : {0, -1920, -1080, -2560, 1}) {
+    for (int extent : {1, 2, 768, 1024, 1280, 1366, 1920, 3000, 3840, 5760, 7680, 15360}) {
+      for (int pixel = origin; pixel < origin + extent; ++pixel) {
+        const long n = input::win32::normalized(pixel, origin, extent);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(n, 65535);
+        const long long landed = origin + (static_cast<long long>(n) * extent) / 65536;
+        ASSERT_EQ(landed, pixel) << "origin " << origin << " extent " << extent;
+      }
+    }
+  }
+}
+
+TEST(Win32Facility, NamedKeyTableHasEveryName) {
+  auto facility = input::system_facility();
+  std::vector<std::string> names = {"space", "enter", "tab",    "esc",   "ctrl",    "ctrl_l",
+                                    "ctrl_r", "alt",  "alt_l",  "alt_r", "alt_gr",  "shift",
+                                    "shift_l", "shift_r", "cmd", "cmd_l", "cmd_r",  "backspace",
+                                    "delete", "insert", "home", "end",   "page_up", "page_down",
+                                    "up",     "down",  "left",  "right", "caps_lock", "num_lock",
+                                    "scroll_lock", "print_screen", "pause", "menu",
+                                    "media_play_pause", "media_stop", "media_next",
+                                    "media_previous", "media_volume_up", "media_volume_down",
+                                    "media_volume_mute"};
+  for (int i = 1; i <= 20; ++i) names.push_back(std::string("f").append(std::to_string(i)));
+  for (const auto& name : names) EXPECT_TRUE(facility->has_named_key(name)) << name;
+  for (const char* name : {"F6", "", "f21", "nope", "a", "ctrl+a"})
+    EXPECT_FALSE(facility->has_named_key(name)) << name;
+}
+
+TEST_F(Win32Input, ClicksLandOnThePointInClientCoordinates) {
+  const auto screen = wintest::main_screen();
+  const std::pair<int, int> points[] = {
+      {LEFT, TOP}, {640, 512}, {screen.width - 1, screen.height - 1}, {101, 900}, {1000, 81}, {333, 444}};
+  for (const auto& [x, y] : points) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    probe.clear();
+    facility->move_pointer(x, y);
+    EXPECT_EQ(position(), std::make_pair(x, y));
+    click(Button::left);
+    const auto clicks = settled({Kind::button_down, Kind::button_up});
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(wintest::describe(clicks[0]),
+              "down left " + std::to_string(x - LEFT) + " " + std::to_string(y - TOP) + " x1");
+    EXPECT_EQ(wintest::describe(clicks[1]),
+              "up left " + std::to_string(x - LEFT) + " " + std::to_string(y - TOP));
+  }
+}
+
+TEST_F(Win32Input, EachButtonPressesHoldsAndReleases) {
+  struct Case {
+    Button button;
+    const char* name;
+    unsigned vk;
+  };
+  const Case cases[] = {{Button::left, "left", VK_LBUTTON},
+                        {Button::middle, "middle", VK_MBUTTON},
+                        {Button::right, "right", VK_RBUTTON}};
+  facility->move_pointer(300, 200);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    facility->press_button(c.button);
+    ASSERT_TRUE(probe.settle());
+    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{c.vk});
+    facility->release_button(c.button);
+    EXPECT_EQ(settled_lines({Kind::button_down, Kind::button_up}),
+              (std::vector<std::string>{std::string("down ") + c.name + " 200 120 x1",
+                                        std::string("up ") + c.name + " 200 120"}));
+    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{});
+  }
+}
+
+// Clicks in quick succession at one point are what a program counts as a
+// double or triple click.
+TEST_F(Win32Input, DoubleAndTripleClicksCountAsSuch) {
+  struct Case {
+    int clicks;
+    int x, y;
+  };
+  for (const auto& c : {Case{2, 400, 300}, Case{3, 700, 600}, Case{1, 500, 500}}) {
+    SCOPED_TRACE(c.clicks);
+    probe.clear();
+    facility->move_pointer(c.x, c.y);
+    for (int i = 0; i < c.clicks; ++i) click(Button::left);
+    const auto downs = settled({Kind::button_down});
+    ASSERT_EQ(downs.size(), static_cast<std::size_t>(c.clicks));
+    for (int i = 0; i < c.clicks; ++i) EXPECT_EQ(downs[i].clicks, i + 1);
+  }
+}
+
+TEST_F(Win32Input, AHeldButtonStaysDownForTheHoldTime) {
+  facility->move_pointer(500, 400);
+  facility->press_button(Button::left);
+  ASSERT_TRUE(probe.settle());
+  const auto pressed_at = std::chrono::steady_clock::now();
+  // The hold itself is what is tested: the button must stay down meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{VK_LBUTTON});
+  EXPECT_TRUE(probe.events_of({Kind::button_up}).empty());
+  facility->release_button(Button::left);
+  const auto held_for = std::chrono::steady_clock::now() - pressed_at;
+  const auto clicks = settled({Kind::button_down, Kind::button_up});
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_GE(held_for, std::chrono::milliseconds(400));
+  // Message times tick in steps of the system timer (up to ~16 ms).
+  EXPECT_GE(clicks[1].time - clicks[0].time, 380u);
+}
+
+TEST_F(Win32Input, ScrollStepsAreWheelNotchesWithTheRightSign) {
+  struct Case {
+    int dx, dy;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, 2, {"wheel 120", "wheel 120"}},
+      {0, -3, {"wheel -120", "wheel -120", "wheel -120"}},
+      {1, 0, {"hwheel 120"}},
+      {-2, 0, {"hwheel -120", "hwheel -120"}},
+      {2, -1, {"wheel -120", "hwheel 120", "hwheel 120"}},  // both axes in one call
+      {0, 0, {}},
+  };
+  facility->move_pointer(600, 500);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scroll " << c.dx << " " << c.dy);
+    probe.clear();
+    facility->scroll(c.dx, c.dy);
+    const auto wheel = settled({Kind::wheel, Kind::hwheel});
+    EXPECT_EQ(wintest::describe(wheel), c.expected);
+    // (Wine puts client coordinates into WM_MOUSEHWHEEL, where Windows puts
+    // screen coordinates; the vertical wheel tells where it happened.)
+    for (const auto& e : wheel) {
+      if (e.kind == Kind::wheel) {
+        EXPECT_EQ(std::make_pair(e.x, e.y), std::make_pair(500, 420));
+      }
+    }
+  }
+}
+
+// How each named key arrives: the virtual key a window gets (modifiers in
+// their generic form), its extended flag and, where the sides differ in
+// nothing else, its scan code.
+TEST_F(Win32Input, NamedKeysArriveAsTheirVirtualKeys) {
+  struct Case {
+    const char* name;
+    unsigned vk;
+    bool extended;
+    unsigned scan;  // 0: not checked
+  };
+  const Case cases[] = {
+      {"space", VK_SPACE, false, 0x39},   {"enter", VK_RETURN, false, 0x1C},
+      {"tab", VK_TAB, false, 0x0F},       {"esc", VK_ESCAPE, false, 0x01},
+      {"f1", VK_F1, false, 0x3B},         {"f6", VK_F6, false, 0x40},
+      {"f12", VK_F12, false, 0x58},       {"f13", VK_F13, false, 0},
+      {"backspace", VK_BACK, false, 0x0E}, {"delete", VK_DELETE, true, 0x53},
+      {"insert", VK_INSERT, true, 0x52},  {"home", VK_HOME, true, 0x47},
+      {"end", VK_END, true, 0x4F},        {"page_up", VK_PRIOR, true, 0x49},
+      {"page_down", VK_NEXT, true, 0x51}, {"up", VK_UP, true, 0x48},
+      {"down", VK_DOWN, true, 0x50},      {"left", VK_LEFT, true, 0x4B},
+      {"right", VK_RIGHT, true, 0x4D},    {"ctrl", VK_CONTROL, false, 0x1D},
+      {"ctrl_l", VK_CONTROL, false, 0x1D}, {"ctrl_r", VK_CONTROL, true, 0x1D},
+      {"alt", VK_MENU, false, 0x38},      {"alt_r", VK_MENU, true, 0x38},
+      {"shift", VK_SHIFT, false, 0x2A},   {"shift_r", VK_SHIFT, false, 0x36},
+      {"menu", VK_APPS, true, 0},         {"pause", VK_PAUSE, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.clear();
+    type(Key::named(c.name));
+    const auto keys = settled({Kind::key_down, Kind::key_up});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].kind, Kind::key_down);
+    EXPECT_EQ(keys[1].kind, Kind::key_up);
+    for (const auto& k : keys) {
+      EXPECT_EQ(k.vk, c.vk);
+      EXPECT_EQ(k.extended, c.extended);
+      if (c.scan) {
+        EXPECT_EQ(k.scan, c.scan);
+      }
+    }
+  }
+}
+
+// Lock keys toggle a state that would change the letters of later tests:
+// each is pressed twice, which leaves the state as it was.
+TEST_F(Win32Input, LockKeysPressTwiceAndLeaveTheirState) {
+  for (const char* name : {"caps_lock", "num_lock", "scroll_lock"}) {
+    SCOPED_TRACE(name);
+    probe.clear();
+    type(Key::named(name));
+    type(Key::named(name));
+    EXPECT_EQ(settled({Kind::key_down}).size(), 2u);
+  }
+  probe.clear();
+  type(Key::of_char(U'q'));
+  EXPECT_EQ(settled_lines({Kind::character}), std::vector<std::string>{"char q"});
+}
+
+// Characters on a key of the layout (US under Wine here) arrive on that key,
+// with Shift around it where the layout needs it.
+TEST_F(Win32Input, CharactersArriveOnTheirKeyWithShiftWhereNeeded) {
+  struct Case {
+    char32_t character;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {U'a', {"key_down 65", "char a", "key_up 65"}},
+      {U'A', {"key_down 16", "key_down 65", "char A", "key_up 65", "key_up 16"}},
+      {U'z', {"key_down 90", "char z", "key_up 90"}},
+      {U'1', {"key_down 49", "char 1", "key_up 49"}},
+      {U'!', {"key_down 16", "key_down 49", "char !", "key_up 49", "key_up 16"}},
+      {U'?', {"key_down 16", "key_down 191", "char ?", "key_up 191", "key_up 16"}},
+      {U'/', {"key_down 191", "char /", "key_up 191"}},
+      {U' ', {"key_down 32", "char  ", "key_up 32"}},
+      {U'\n', {"key_down 13", "char \r", "key_up 13"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.character));
+    probe.clear();
+    type(Key::of_char(c.character));
+    EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up, Kind::character}), c.expected);
+  }
+}
+
+// With Caps Lock on, a letter is typed as itself: a lower-case letter with
+// Shift, a capital without.
+TEST_F(Win32Input, CapsLockDoesNotTurnTheCaseOfACharacter) {
+  type(Key::named("caps_lock"));
+  for (char32_t c : {U'a', U'A', U'1', U'!'}) type(Key::of_char(c));
+  type(Key::named("caps_lock"));
+  EXPECT_EQ(settled_lines({Kind::character}),
+            (std::vector<std::string>{"char a", "char A", "char 1", "char !"}));
+}
+
+// Characters that no key of the layout types arrive as Unicode input, also
+// beyond the Basic Multilingual Plane (a surrogate pair).
+TEST_F(Win32Input, CharactersWithoutAKeyArriveAsUnicodeInput) {
+  struct Case {
+    char32_t character;
+    const char* text;
+  };
+  const Case cases[] = {{U'€', "€"}, {U'Ω', "Ω"}, {U'ß', "ß"}, {U'\U0001F600', "\xF0\x9F\x98\x80"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    probe.clear();
+    type(Key::of_char(c.character));
+    const auto events = settled({Kind::key_down, Kind::key_up, Kind::character});
+    EXPECT_EQ(wintest::describe(probe.events_of({Kind::character})),
+              std::vector<std::string>{std::string("char ") + c.text});
+    for (const auto& e : events)
+      if (e.kind != Kind::character) {
+        EXPECT_EQ(e.vk, static_cast<unsigned>(VK_PACKET));
+      }
+  }
+}
+
+TEST_F(Win32Input, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain) {
+  facility->press_key(Key::of_char(U'A'));  // with Shift
+  facility->press_key(Key::named("f6"));
+  facility->press_key(Key::named("ctrl_r"));
+  facility->press_key(Key::named("f6"));  // again while held: a repeat
+  // Nothing is let go before its release. (Only what the window saw counts:
+  // Wine sets the system's key state back to the X server's keyboard
+  // whenever X reports the keymap.)
+  EXPECT_EQ(settled_lines({Kind::key_up}), std::vector<std::string>{});
+  facility->release_key(Key::named("ctrl_r"));
+  facility->release_key(Key::named("f6"));
+  facility->release_key(Key::of_char(U'A'));
+  const auto keys = settled_lines({Kind::key_down, Kind::key_up});
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down 16", "key_down 65", "key_down 117", "key_down 17",
+                                            "key_down 117", "key_up 17", "key_up 117", "key_up 65",
+                                            "key_up 16"}));
+}
+
+// A Shift that is held already stays held: typing a capital letter neither
+// presses it again nor lets go of it.
+TEST_F(Win32Input, AHeldShiftIsNotReleasedByACapitalLetter) {
+  facility->press_key(Key::named("shift"));
+  type(Key::of_char(U'B'));
+  facility->release_key(Key::named("shift"));
+  EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up, Kind::character}),
+            (std::vector<std::string>{"key_down 16", "key_down 66", "char B", "key_up 66", "key_up 16"}));
+}
+
+// A release without a press through this facility lets go of the key that
+// types the character, and of nothing else.
+TEST_F(Win32Input, AReleaseWithoutAPressSendsOnlyTheKeyUp) {
+  type(Key::of_char(U'b'));
+  ASSERT_TRUE(probe.settle());
+  probe.clear();
+  facility->release_key(Key::of_char(U'B'));
+  EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up}), std::vector<std::string>{"key_up 66"});
+}
+
+TEST_F(Win32Input, BadKeysFailClearlyAndSendNothing) {
+  struct Case {
+    Key key;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Key::named("nope"), "Unbekannte Taste: 'nope'"},
+      {Key::named("F6"), "Unbekannte Taste: 'F6'"},
+      {Key::of_char(0x01), "Das Zeichen U+0001 lässt sich nicht tippen."},
+      {Key::of_char(0x85), "Das Zeichen U+0085 lässt sich nicht tippen."},
+      {Key::of_char(0xD800), "Das Zeichen U+D800 lässt sich nicht tippen."},
+      {Key::of_char(0x110000), "Das Zeichen U+110000 lässt sich nicht tippen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      facility->press_key(c.key);
+      ADD_FAILURE() << "pressed";
+    } catch (const input::Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(settled({Kind::key_down, Kind::key_up, Kind::character}).size(), 0u);
+}
+
+// Positions outside the desktop never wrap around: they go to the nearest
+// pixel of the screen.
+TEST_F(Win32Input, PositionsOutsideTheScreenAreClamped) {
+  const auto screen = wintest::main_screen();
+  const int right = screen.width - 1;
+  const int bottom = screen.height - 1;
+  struct Case {
+    int x, y;
+    int to_x, to_y;
+  };
+  const Case cases[] = {
+      {70000, 70000, right, bottom}, {65636, 500, right, 500}, {right + 1, 300, right, 300},
+      {INT_MAX, INT_MAX, right, bottom}, {400, 1 << 20, 400, bottom},
+      {-5000, -5000, 0, 0},          {-1, 600, 0, 600},         {INT_MIN, 200, 0, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    facility->move_pointer(c.x, c.y);
+    EXPECT_EQ(position(), std::make_pair(c.to_x, c.to_y));
+  }
+  probe.clear();
+  facility->move_pointer(70000, 70000);
+  click(Button::left);
+  EXPECT_EQ(settled_lines({Kind::button_down}),
+            std::vector<std::string>{"down left " + std::to_string(right - LEFT) + " " +
+                                     std::to_string(bottom - TOP) + " x1"});
+}
+
+// Windows keeps injected input held after the program has gone, so the
+// facility lets go of everything when it is destroyed.
+TEST_F(Win32Input, DestroyingTheFacilityReleasesWhatItHeld) {
+  facility->move_pointer(800, 700);
+  // Presses minus releases per key and button, as the window saw them. (The
+  // system's own idea of held keys is no witness here: Wine sets it back to
+  // the X server's keyboard whenever X reports the keymap.)
+  auto balance = [this] {
+    std::map<std::string, int> held;
+    for (const auto& e : settled({Kind::key_down, Kind::key_up, Kind::button_down, Kind::button_up})) {
+      const bool key = e.kind == Kind::key_down || e.kind == Kind::key_up;
+      const bool down = e.kind == Kind::key_down || e.kind == Kind::button_down;
+      held[key ? "key " + std::to_string(e.vk) : "button " + std::to_string(e.button)] += down ? 1 : -1;
+    }
+    return held;
+  };
+  {
+    input::win32::Win32Facility own;
+    own.press_key(Key::of_char(U'X'));
+    own.press_key(Key::named("alt_r"));
+    own.press_key(Key::of_char(U'€'));
+    own.press_button(Button::right);
+    EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 1}, {"key 88", 1}, {"key 18", 1},
+                                                      {"key 231", 1}, {"button 3", 1}}));
+  }
+  EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 0}, {"key 88", 0}, {"key 18", 0},
+                                                    {"key 231", 0}, {"button 3", 0}}));
+}
+
+// The window thread reads the pointer every 40 ms while a worker clicks;
+// here both run flat out.
+TEST_F(Win32Input, PositionReadsWhileAnotherThreadClicks) {
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  const auto screen = wintest::main_screen();
+  std::thread reader([&] {
+    while (!done) {
+      const auto [x, y] = facility->pointer_position();
+      EXPECT_TRUE(x >= 0 && x < screen.width && y >= 0 && y < screen.height);
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    facility->move_pointer(200 + i, 200 + i);
+    click(Button::left);
+  }
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  // Under Wine the X server's echo of an earlier move may still be on its
+  // way and set the pointer back for a moment; the last move wins.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (position() != std::make_pair(299, 299) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(position(), std::make_pair(299, 299));
+  EXPECT_EQ(settled({Kind::button_down}).size(), 100u);
+}
+
+}  // namespace
+}  // namespace tivorn

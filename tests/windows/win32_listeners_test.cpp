@@ -1,0 +1,419 @@
+// The low-level hook listeners under Wine, driven by xdotool (input from
+// the X server, as a real keyboard and mouse would send it) and by the
+// facility's own SendInput.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/facility.h"
+#include "input/win32_hook.h"
+#include "input/win32_listen.h"
+#include "win_probe.h"
+#include "win_tools.h"
+
+namespace tivorn {
+namespace {
+
+using input::Key;
+using wintest::WinProbe;
+using wintest::xdotool;
+
+// Lines reported by listener threads, in arrival order.
+class Log {
+ public:
+  void add(std::string line) {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+    }
+    changed_.notify_all();
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return done(lines_); });
+  }
+  bool wait_for(const std::string& line) const {
+    return wait_until([&](const auto& lines) {
+      for (const auto& l : lines)
+        if (l == line) return true;
+      return false;
+    });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+// Control characters as U+XXXX, so that lines stay readable.
+std::string readable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "U+%04X", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string describe(const char* what, const KeyEvent& key) {
+  std::string line = what;
+  line += " name=" + key.name.value_or("-");
+  line += " char=" + (key.char_ ? readable(*key.char_) : std::string("-"));
+  line += " vk=" + (key.vk ? std::to_string(*key.vk) : std::string("-"));
+  return line;
+}
+
+std::string number(double v) { return std::to_string(static_cast<int>(v)); }
+
+// A window of Wine's under the pointer, so that the X server hands Wine the
+// input xdotool sends (without a window manager the focus follows the
+// pointer), and so that SendInput's keys have a window to go to.
+class ListenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto screen = wintest::main_screen();
+    probe.emplace(WinProbe::Area{0, 0, screen.width, screen.height});
+    if (wintest::xdotool_available()) {
+      ASSERT_TRUE(xdotool("mousemove 640 500"));
+    }
+    probe->take_focus();
+    ASSERT_TRUE(probe->settle());
+  }
+  void TearDown() override {
+    if (listener) listener->stop();
+    ASSERT_TRUE(probe->settle());
+    EXPECT_EQ(WinProbe::held_keys(), std::vector<unsigned>{});
+    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{});
+  }
+
+  void listen_to_keys() {
+    listener = input::win32::make_keyboard_listener(
+        {[this](const KeyEvent& k) { log.add(describe("press", k)); },
+         [this](const KeyEvent& k) { log.add(describe("release", k)); }});
+    listener->start();
+  }
+  void listen_to_mouse() {
+    listener = input::win32::make_mouse_listener(
+        {[this](double x, double y, const std::optional<std::string>& button, bool pressed) {
+           log.add("click " + number(x) + " " + number(y) + " " + button.value_or("-") +
+                   (pressed ? " down" : " up"));
+         },
+         [this](double x, double y) { log.add("move " + number(x) + " " + number(y)); },
+         [this](double x, double y, double dx, double dy) {
+           log.add("scroll " + number(x) + " " + number(y) + " " + number(dx) + " " + number(dy));
+         }});
+    listener->start();
+  }
+
+  // What came before the end mark (F12, pressed through `press_end`), and
+  // clears the log.
+  std::vector<std::string> until_end_mark(const std::function<void()>& press_end) {
+    press_end();
+    EXPECT_TRUE(log.wait_for("release name=f12 char=- vk=123"));
+    auto lines = log.lines();
+    log.clear();
+    std::vector<std::string> before;
+    for (const auto& l : lines) {
+      if (l.find("name=f12") != std::string::npos) break;
+      before.push_back(l);
+    }
+    return before;
+  }
+  std::vector<std::string> typed_by_xdotool(const std::string& keys) {
+    EXPECT_TRUE(xdotool("key --clearmodifiers " + keys));
+    return until_end_mark([] { EXPECT_TRUE(xdotool("key F12")); });
+  }
+  std::vector<std::string> typed_by_us(const std::vector<Key>& keys) {
+    for (const auto& k : keys) facility->press_key(k);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) facility->release_key(*it);
+    return until_end_mark([this] {
+      facility->press_key(Key::named("f12"));
+      facility->release_key(Key::named("f12"));
+    });
+  }
+
+  std::optional<WinProbe> probe;
+  std::shared_ptr<input::Facility> facility = input::system_facility();
+  Log log;
+  std::unique_ptr<input::Listener> listener;
+};
+
+TEST_F(ListenerTest, KeysFromTheXServerArriveInOrderWithNameCodeAndCharacter) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
+  listen_to_keys();
+  struct Case {
+    const char* keys;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Shift changes the character, not the key's code.
+      // (xdotool lets go of the keys in the order it pressed them.)
+      {"shift+1",
+       {"press name=shift_l char=- vk=160", "press name=- char=! vk=49",
+        "release name=shift_l char=- vk=160", "release name=- char=1 vk=49"}},
+      // Ctrl does not turn the letter into a control character.
+      {"ctrl+s",
+       {"press name=ctrl_l char=- vk=162", "press name=- char=s vk=83",
+        "release name=ctrl_l char=- vk=162", "release name=- char=s vk=83"}},
+      {"F6", {"press name=f6 char=- vk=117", "release name=f6 char=- vk=117"}},
+      {"space", {"press name=space char=  vk=32", "release name=space char=  vk=32"}},
+      {"Return", {"press name=enter char=U+000D vk=13", "release name=enter char=U+000D vk=13"}},
+      {"Escape", {"press name=esc char=U+001B vk=27", "release name=esc char=U+001B vk=27"}},
+      {"Right", {"press name=right char=- vk=39", "release name=right char=- vk=39"}},
+      {"Delete", {"press name=delete char=- vk=46", "release name=delete char=- vk=46"}},
+      {"z", {"press name=- char=z vk=90", "release name=- char=z vk=90"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(typed_by_xdotool(c.keys), c.expected);
+  }
+}
+
+TEST_F(ListenerTest, KeysWeSendArriveWithTheirCharacters) {
+  listen_to_keys();
+  struct Case {
+    std::vector<Key> keys;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{Key::of_char(U'a')}, {"press name=- char=a vk=65", "release name=- char=a vk=65"}},
+      {{Key::of_char(U'A')},
+       {"press name=shift_l char=- vk=160", "press name=- char=A vk=65", "release name=- char=A vk=65",
+        "release name=shift_l char=- vk=160"}},
+      {{Key::named("ctrl_r"), Key::of_char(U'c')},
+       {"press name=ctrl_r char=- vk=163", "press name=- char=c vk=67", "release name=- char=c vk=67",
+        "release name=ctrl_r char=- vk=163"}},
+      // Unicode input arrives as VK_PACKET; a surrogate pair as one character.
+      {{Key::of_char(U'€')}, {"press name=- char=€ vk=231", "release name=- char=€ vk=231"}},
+      {{Key::of_char(U'\U0001F600')},
+       {"press name=- char=\xF0\x9F\x98\x80 vk=231", "release name=- char=\xF0\x9F\x98\x80 vk=231"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected.front());
+    EXPECT_EQ(typed_by_us(c.keys), c.expected);
+  }
+}
+
+// AltGr arrives as a left Ctrl that Windows makes up (scan code 0x21D) and
+// the right Alt; only the key the user pressed is reported.
+TEST_F(ListenerTest, TheCtrlThatWindowsAddsToAltGrIsNotReported) {
+  listen_to_keys();
+  auto key = [](WORD vk, WORD scan, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    return in;
+  };
+  INPUT alt_gr[] = {key(VK_LCONTROL, 0x21D, 0), key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY),
+                    key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                    key(VK_LCONTROL, 0x21D, KEYEVENTF_KEYUP)};
+  const auto lines = until_end_mark([&] {
+    ASSERT_EQ(SendInput(4, alt_gr, sizeof(INPUT)), 4u);
+    facility->press_key(Key::named("f12"));
+    facility->release_key(Key::named("f12"));
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"press name=alt_r char=- vk=165",
+                                             "release name=alt_r char=- vk=165"}));
+}
+
+// The listener follows Caps Lock itself: its thread reads no keys, so
+// Windows never tells it the lock's new state.
+TEST_F(ListenerTest, CapsLockChangesTheReportedCase) {
+  listen_to_keys();
+  auto tap = [this](const Key& key) {
+    facility->press_key(key);
+    facility->release_key(key);
+  };
+  // The Q key as it is, without the Shift the facility would add to type
+  // a lower-case q under Caps Lock.
+  auto tap_q_key = [] {
+    INPUT q[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      q[i].type = INPUT_KEYBOARD;
+      q[i].ki.wVk = 'Q';
+      q[i].ki.wScan = 0x10;
+      q[i].ki.dwFlags = i == 1 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(SendInput(2, q, sizeof(INPUT)), 2u);
+  };
+  const auto lines = until_end_mark([&] {
+    tap(Key::named("caps_lock"));
+    tap_q_key();
+    tap(Key::named("caps_lock"));
+    tap_q_key();
+    tap(Key::named("f12"));
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "press name=caps_lock char=- vk=20", "release name=caps_lock char=- vk=20",
+                       "press name=- char=Q vk=81", "release name=- char=Q vk=81",
+                       "press name=caps_lock char=- vk=20", "release name=caps_lock char=- vk=20",
+                       "press name=- char=q vk=81", "release name=- char=q vk=81"}));
+}
+
+TEST_F(ListenerTest, MouseFromTheXServerWithTheBackendsSigns) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
+  listen_to_mouse();
+  ASSERT_TRUE(xdotool("mousemove 120 130"));
+  ASSERT_TRUE(log.wait_for("move 120 130"));
+  log.clear();
+  ASSERT_TRUE(
+      xdotool("click 1 click 3 click 2 click 8 click 4 click 5 click 6 click 7 mousemove 5 6"));
+  ASSERT_TRUE(log.wait_for("move 5 6"));
+  const std::vector<std::string> expected = {
+      "click 120 130 left down",    "click 120 130 left up",    "click 120 130 right down",
+      "click 120 130 right up",     "click 120 130 middle down", "click 120 130 middle up",
+      "click 120 130 button8 down", "click 120 130 button8 up", "scroll 120 130 0 1",
+      "scroll 120 130 0 -1",        "scroll 120 130 -1 0",      "scroll 120 130 1 0",
+      "move 5 6"};
+  EXPECT_EQ(log.lines(), expected);
+}
+
+TEST_F(ListenerTest, MouseInputWeSendIsSeen) {
+  listen_to_mouse();
+  facility->move_pointer(300, 200);
+  ASSERT_TRUE(log.wait_for("move 300 200"));
+  log.clear();
+  facility->press_button(input::Button::right);
+  facility->release_button(input::Button::right);
+  facility->scroll(0, -2);
+  facility->scroll(1, 0);
+  facility->move_pointer(310, 210);
+  ASSERT_TRUE(log.wait_for("move 310 210"));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"click 300 200 right down", "click 300 200 right up",
+                                                   "scroll 300 200 0 -1", "scroll 300 200 0 -1",
+                                                   "scroll 300 200 1 0", "move 310 210"}));
+}
+
+// The hook is never kept waiting: a slow handler delays its own events but
+// loses none, and the order stays.
+TEST_F(ListenerTest, ASlowHandlerLosesNothing) {
+  listener = input::win32::make_keyboard_listener({[this](const KeyEvent& k) {
+                                                     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                     log.add(describe("press", k));
+                                                   },
+                                                   {}});
+  listener->start();
+  const std::u32string text = U"abcdefghij";
+  for (char32_t c : text) {
+    facility->press_key(Key::of_char(c));
+    facility->release_key(Key::of_char(c));
+  }
+  ASSERT_TRUE(log.wait_until([&](const auto& lines) { return lines.size() >= text.size(); }));
+  const auto lines = log.lines();
+  for (std::size_t i = 0; i < text.size(); ++i)
+    EXPECT_EQ(lines[i], "press name=- char=" + std::string(1, static_cast<char>(text[i])) +
+                            " vk=" + std::to_string(text[i] - U'a' + 'A'));
+}
+
+TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
+  // No input arrives: stop must not wait for an event.
+  auto keyboard = input::win32::make_keyboard_listener({});
+  keyboard->start();
+  std::thread other([&] { keyboard->stop(); });
+  other.join();
+  keyboard->stop();  // a second stop does nothing
+
+  // run() on one thread, stopped from another.
+  auto mouse = input::win32::make_mouse_listener({});
+  std::atomic<bool> returned{false};
+  std::thread runner([&] {
+    mouse->run();
+    returned = true;
+  });
+  // A stop that comes before run() has set up is not remembered, so stop
+  // until run() has returned; once it runs, one stop ends it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!returned && std::chrono::steady_clock::now() < deadline) {
+    mouse->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(returned);
+  runner.join();
+
+  // Never started: stop and destruction do nothing.
+  auto idle = input::win32::make_keyboard_listener({});
+  idle->stop();
+}
+
+// A hook that Windows refuses: start() and run() fail with a message for the
+// user, and the listener stops and goes away cleanly afterwards.
+TEST(ListenerLifecycle, ARefusedHookFailsWithAMessage) {
+  constexpr int NO_SUCH_HOOK = 4711;
+  input::win32::HookListener listener(NO_SUCH_HOOK, "Tastatur", [] { return nullptr; });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (attempt == 0)
+        listener.start();
+      else
+        listener.run();
+      ADD_FAILURE() << "a refused hook listened";
+    } catch (const input::Error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Die Tastatur lässt sich nicht desktopweit beobachten: Windows nimmt den "
+                              "Hook nicht an (Fehler ",
+                              0),
+                0u)
+          << message;
+    }
+  }
+  listener.stop();
+}
+
+TEST(ListenerLifecycle, AHandlerCanStopItsListenerWhichCanStartAgain) {
+  const auto screen = wintest::main_screen();
+  WinProbe probe({0, 0, screen.width, screen.height});
+  auto facility = input::system_facility();
+  auto tap = [&](const char* name) {
+    facility->press_key(Key::named(name));
+    facility->release_key(Key::named(name));
+  };
+  Log log;
+  std::unique_ptr<input::Listener> self_stopping;
+  self_stopping = input::win32::make_keyboard_listener({[&](const KeyEvent& k) {
+                                                          log.add(describe("press", k));
+                                                          self_stopping->stop();
+                                                        },
+                                                        {}});
+  self_stopping->start();
+  self_stopping->stop();
+  self_stopping->start();
+  tap("f9");
+  ASSERT_TRUE(log.wait_for("press name=f9 char=- vk=120"));
+  // Its handler stopped it: the next key goes unseen, and a new start
+  // listens again.
+  tap("f10");
+  ASSERT_TRUE(probe.settle());
+  self_stopping->start();
+  tap("f11");
+  ASSERT_TRUE(log.wait_for("press name=f11 char=- vk=122"));
+  self_stopping->stop();
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"press name=f9 char=- vk=120",
+                                                   "press name=f11 char=- vk=122"}));
+  self_stopping.reset();
+}
+
+}  // namespace
+}  // namespace tivorn

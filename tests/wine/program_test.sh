@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# tivorn.exe from the Windows zip, end to end under Wine on an X display:
+# the window opens titled "Tivorn"; F6 (sent with xdotool) starts clicking
+# at the fixed point of the configuration on a test window and F6 stops it;
+# F8 stops everything; closing the window writes config.json under
+# %APPDATA%\Tivorn with CR LF line ends, and a second start restores the form
+# from it; a log-off (WM_QUERYENDSESSION, WM_ENDSESSION) ends the program
+# like closing does. After every stop each press has its release.
+#
+# Usage (under tests/wine/with-wine-prefix):
+#   program_test.sh ZIP CLICK_TARGET_EXE WINDOW_TOOL_EXE
+set -euo pipefail
+
+zip=$1
+target_exe=$2
+tool_exe=$3
+: "${WINEPREFIX:?run under tests/wine/with-wine-prefix}"
+for tool in wine winepath xdotool cmake; do
+  command -v "$tool" >/dev/null || { echo "program_test: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tivorn-wine-e2e.XXXXXX")
+cleanup() {
+  # Only this script's own background jobs that still run.
+  local pids
+  pids=$(jobs -pr)
+  [ -z "$pids" ] || kill $pids 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/clicks.log" ]; then
+    echo "--- click log (last lines)" >&2
+    tail -n 20 "$work/clicks.log" >&2
+  fi
+  exit 1
+}
+step() { echo "--- $*"; }
+
+# wait_for SECONDS COMMAND...: true as soon as the command succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+presses() { grep -c '^down left' "$work/clicks.log" || true; }
+releases() { grep -c '^up left' "$work/clicks.log" || true; }
+more_presses_than() { [ "$(presses)" -gt "$1" ]; }
+all_released() { [ "$(presses)" = "$(releases)" ]; }
+tivorn_window() { xdotool search --name '^Tivorn$' >/dev/null 2>&1; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The engine stops within one interval; a run that went on would add a few
+# presses in this time.
+expect_stopped() {
+  wait_for 30 all_released || fail "$1: a press without its release"
+  local before
+  before=$(presses)
+  sleep 2
+  [ "$(presses)" = "$before" ] || fail "$1: clicks went on ($before, then $(presses))"
+  all_released || fail "$1: a press without its release"
+}
+
+# Every press and release landed on the fixed point (client coordinates).
+expect_on_point() {
+  local wrong
+  wrong=$(grep -E '^(down|up) ' "$work/clicks.log" | grep -v -x -E "(down|up) left $px $py" || true)
+  [ -z "$wrong" ] || fail "clicks away from ($px, $py): $(echo "$wrong" | head -n 3 | tr '\n' ';')"
+}
+
+start_tivorn() {
+  (cd "$app" && exec wine ./tivorn.exe) &
+  tivorn_pid=$!
+  wait_for 120 tivorn_window || fail "no window titled Tivorn"
+}
+
+# Ends tivorn.exe through window_tool.exe (close or end-session) and waits
+# for the process to end with status 0.
+end_tivorn() {
+  wine "$tool_exe" "$1" Tivorn || fail "window_tool $1 failed"
+  wait_for 60 gone "$tivorn_pid" || fail "tivorn.exe still runs after $1"
+  local status=0
+  wait "$tivorn_pid" || status=$?
+  [ "$status" = 0 ] || fail "tivorn.exe ended with status $status after $1"
+}
+
+point_at_target() { xdotool mousemove "$sx" "$sy"; }
+
+# F6 from the X side: the key goes to the Wine window under the pointer and
+# through Wine's input to tivorn.exe's keyboard hook.
+start_clicking() {
+  local before
+  before=$(presses)
+  point_at_target
+  xdotool key F6
+  wait_for 60 more_presses_than "$((before + 2))" || fail "F6 started no clicking"
+}
+
+step "unpacking $(basename "$zip") into the Wine prefix"
+app="$WINEPREFIX/drive_c/Tivorn"
+mkdir -p "$app"
+(cd "$app" && cmake -E tar xf "$zip")
+for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl; do
+  [ -f "$app/$file" ] || fail "the zip has no $file"
+done
+appdata=$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')
+config_dir=$(winepath -u "$appdata\\Tivorn")
+config="$config_dir/config.json"
+
+step "test window"
+wine "$target_exe" "$(winepath -w "$work/clicks.log")" &
+wait_for 60 grep -q '^ready' "$work/clicks.log" 2>/dev/null || fail "the test window did not open"
+read -r _ origin_x origin_y width height < <(head -n 1 "$work/clicks.log")
+px=$((width / 2))
+py=$((height / 2))
+sx=$((origin_x + px))
+sy=$((origin_y + py))
+
+step "configuration with the fixed point ($sx, $sy)"
+mkdir -p "$config_dir"
+cat >"$config" <<JSON
+{"click": {"action": "mouse", "button": "left", "click_type": "single", "interval_ms": 100,
+           "repeat_mode": "infinite", "position_mode": "fixed", "fixed_x": $sx, "fixed_y": $sy,
+           "restore_cursor": false, "failsafe": true},
+ "interval_unit": "ms"}
+JSON
+
+step "first start"
+start_tivorn
+start_clicking
+expect_on_point
+xdotool key F6
+expect_stopped "F6"
+
+step "F8 stops everything"
+start_clicking
+xdotool key F8
+expect_stopped "F8"
+expect_on_point
+
+step "closing writes config.json"
+end_tivorn close
+[ -f "$config" ] || fail "no config.json in $config_dir"
+lines=$(wc -l <"$config")
+crlf=$(grep -c $'\r$' "$config" || true)
+[ "$lines" -gt 1 ] && [ "$crlf" = "$lines" ] || fail "config.json: $crlf of $lines lines end in CR LF"
+grep -q "\"fixed_x\": $sx" "$config" && grep -q "\"fixed_y\": $sy" "$config" &&
+  grep -q '"position_mode": "fixed"' "$config" || fail "config.json lost the form: $(tr -d '\r' <"$config")"
+cp "$config" "$work/first.json"
+
+step "second start restores the form"
+start_tivorn
+start_clicking
+xdotool key F6
+expect_stopped "F6 after restart"
+expect_on_point
+end_tivorn close
+cmp -s "$config" "$work/first.json" ||
+  fail "the second start wrote another configuration: $(diff <(tr -d '\r' <"$work/first.json") <(tr -d '\r' <"$config") | head -n 10)"
+
+step "log-off while clicking ends the program like closing"
+start_tivorn
+# Read at start; whatever is there after the log-off was written by it.
+rm "$config"
+start_clicking
+expect_on_point
+end_tivorn end-session
+expect_stopped "log-off"
+[ -f "$config" ] || fail "the log-off wrote no config.json"
+cmp -s "$config" "$work/first.json" ||
+  fail "the log-off wrote another configuration: $(diff <(tr -d '\r' <"$work/first.json") <(tr -d '\r' <"$config") | head -n 10)"
+
+echo "tivorn.exe under Wine: all checks passed"

@@ -1,0 +1,57 @@
+# The Windows build's tests, run under Wine (included by tests/CMakeLists.txt).
+# Every entry runs through tests/wine/with-wine-prefix, which gives it a
+# private Wine prefix and X display unless the caller (make test) already
+# made one for the whole run. Entries are whole binaries: asking a gtest
+# binary for its list under Wine costs a Wine start per test.
+
+tivorn_add_googletest()
+if(CMAKE_CROSSCOMPILING)
+  set(TIVORN_WINE ${TIVORN_TESTS_DIR}/wine/with-wine-prefix wine)
+else()
+  set(TIVORN_WINE)  # built on Windows: the tests run as they are
+endif()
+
+# The portable part of the test helpers; the rest speaks X11 or /proc.
+add_library(tivorn_test_support STATIC
+  ${TIVORN_TESTS_DIR}/support/empty.cpp
+  ${TIVORN_TESTS_DIR}/support/polling.cpp
+  ${TIVORN_TESTS_DIR}/support/temp_dir.cpp
+  ${TIVORN_TESTS_DIR}/support/scripted_dialogs.cpp
+  ${TIVORN_TESTS_DIR}/support/tk_wait.cpp)
+target_include_directories(tivorn_test_support PUBLIC ${TIVORN_TESTS_DIR}/support)
+target_compile_options(tivorn_test_support PRIVATE -Wall -Wextra)
+target_link_libraries(tivorn_test_support PUBLIC tivorn_core GTest::gtest)
+target_compile_definitions(tivorn_test_support PUBLIC
+  TIVORN_TEST_DATA_DIR="${TIVORN_TESTS_DIR}/data")
+
+# Unit tests: the same sources as on Linux, but the hotkey manager's, which
+# reads /proc.
+file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
+list(REMOVE_ITEM TIVORN_UNIT_TESTS ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp)
+add_executable(unit_tests ${TIVORN_UNIT_TESTS})
+target_compile_options(unit_tests PRIVATE -Wall -Wextra)
+target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
+add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests>)
+set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
+
+# Tests of the Windows input facility against a probe window: their own
+# folder, which also builds on its own.
+if(EXISTS ${TIVORN_TESTS_DIR}/windows/CMakeLists.txt)
+  add_subdirectory(${TIVORN_TESTS_DIR}/windows ${CMAKE_CURRENT_BINARY_DIR}/windows)
+endif()
+
+# tivorn.exe from the zip, end to end: a test window that logs the clicks it
+# gets, a tool that closes a window or ends the session for it, and the
+# script that drives them with xdotool.
+foreach(tool click_target window_tool)
+  add_executable(${tool} ${TIVORN_TESTS_DIR}/wine/${tool}.cpp)
+  target_compile_options(${tool} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${tool} PRIVATE UNICODE _UNICODE)
+  target_link_libraries(${tool} PRIVATE tivorn::static_runtime)
+endforeach()
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_program
+    COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/program_test.sh
+      ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
+  set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
+endif()
