@@ -11,9 +11,10 @@
 // thread may read the form (Tcl belongs to it), so another thread writes a
 // mark into the same pipe and waits; the UI thread's own connection to the
 // dead server fails at the same time, so it normally arrives in the handler
-// by itself at once. The process then ends with _exit: exit() would run
-// static destructors and Tcl's exit handlers, which talk to the dead
-// display and would land here again.
+// by itself at once. It saves, lets the input facility release what it
+// holds (which only gets through where the server lives on), and ends the
+// process with _exit: exit() would run static destructors and Tcl's exit
+// handlers, which talk to the dead display and would land here again.
 #include "input/session_watch.h"
 
 #include <fcntl.h>
