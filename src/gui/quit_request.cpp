@@ -34,13 +34,12 @@ struct QuitEvent {
   std::uint64_t receiver;
 };
 
-// The function of the receiver that is current on the calling thread, or
-// nothing when there is none (or it is another thread's).
-std::function<void()> current_quit(std::uint64_t only_id = 0) {
+// The function of receiver `id` if it is still the current one and belongs
+// to the calling thread; otherwise nothing.
+std::function<void()> current_quit(std::uint64_t id) {
   std::lock_guard lock(registry_mutex());
   const Registered& current = registered();
-  if (!current.quit || current.thread != Tcl_GetCurrentThread()) return {};
-  if (only_id != 0 && current.id != only_id) return {};
+  if (!current.quit || current.thread != Tcl_GetCurrentThread() || current.id != id) return {};
   return current.quit;
 }
 

@@ -19,7 +19,10 @@ struct RunParts {
 
 // Runs the window until it is closed; returns the process's exit status.
 // Without a display: one line on stderr and status 2. A failed start: the
-// box "Start fehlgeschlagen:\n{message}" and status 1.
+// box "Start fehlgeschlagen:\n{message}" and status 1. SIGTERM, SIGINT and
+// SIGHUP close the window as its close button does (status 0); a display
+// lost on the way ends the process from within, with one line on stderr
+// and input::DISPLAY_LOST_STATUS (input/session_watch.h).
 int run(const RunParts& parts = {});
 
 }  // namespace tivorn

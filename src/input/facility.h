@@ -80,11 +80,8 @@ class Facility {
 
   // Pointer position in screen pixels, possibly fractional.
   virtual std::pair<double, double> pointer_position() = 0;
-  // Every synthesized position is clamped to the screen (the whole desktop
-  // where it spans several monitors): a coordinate beyond an edge lands on
-  // that edge. The pointer cannot go further anyway, and the system's own
-  // event formats would otherwise wrap it (XTest carries 16 bits, so
-  // x = 70000 would arrive as 4464; Windows scales to 0…65535).
+  // A position outside the screen goes to the nearest pixel on it; it never
+  // wraps around (X11 carries 16-bit coordinates, Windows a 0…65535 scale).
   virtual void move_pointer(int x, int y) = 0;
   virtual void press_button(Button button) = 0;
   virtual void release_button(Button button) = 0;

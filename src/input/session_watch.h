@@ -15,8 +15,10 @@
 //   the process: on the UI thread the save function runs (the display is
 //   gone, so it must not touch it), one line goes to standard error, and
 //   the process ends with DISPLAY_LOST_STATUS at once, without running
-//   anything else that could touch the dead display. What was held through
-//   the connection the server releases itself.
+//   anything else that could wait on the dead display. Where the server
+//   lives on (only some connections broke), the input facility first lets
+//   go of what it holds and restores lent keycodes; on a dead server there
+//   is nothing left to release.
 #pragma once
 
 #include <functional>

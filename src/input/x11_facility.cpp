@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <X11/extensions/XTest.h>
@@ -52,6 +53,21 @@ X11Facility::X11Facility() = default;
 // after this body and restores every loan at once.
 X11Facility::~X11Facility() {
   std::lock_guard lock(act_.mutex());
+  release_everything();
+}
+
+void X11Facility::let_go(std::chrono::milliseconds wait) {
+  std::unique_lock lock(act_.mutex(), std::defer_lock);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  release_everything();
+  lender_.restore_all();
+}
+
+void X11Facility::release_everything() {
   for (unsigned button : held_buttons_) {
     try {
       fake_button(button, false);

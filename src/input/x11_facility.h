@@ -3,6 +3,7 @@
 // the layout needs it, or on a spare keycode lent to it while it is used).
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,11 @@ class X11Facility : public Facility {
   // Releases every button and key still held through it and gives lent
   // keycodes their old mapping back at once, without the grace period.
   ~X11Facility() override;
+
+  // What the destructor does, for a program that ends without it (a lost
+  // display): releases everything held and restores lent keycodes, unless
+  // another thread keeps the connection busy for longer than `wait`.
+  void let_go(std::chrono::milliseconds wait);
 
   std::pair<double, double> pointer_position() override;
   void move_pointer(int x, int y) override;
@@ -47,6 +53,7 @@ class X11Facility : public Facility {
   void fake_key(KeyCode keycode, bool down);
   void fake_button(unsigned button, bool down);
   void release_held(Held& held);
+  void release_everything();  // with act_'s mutex held
   void sync();
   void flush();
 

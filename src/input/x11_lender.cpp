@@ -18,6 +18,10 @@ KeycodeLender::~KeycodeLender() {
   changed_.notify_all();
   if (tidier_.joinable()) tidier_.join();
   std::lock_guard lock(connection_.mutex());
+  restore_all();
+}
+
+void KeycodeLender::restore_all() {
   for (const auto& [keysym, loan] : loans_) restore(keysym, loan);
   loans_.clear();
   XSync(connection_.display(), False);

@@ -41,6 +41,9 @@ class KeycodeLender {
   KeyCode lend(const Keymap& map, KeySym keysym);
   // One user of keysym's keycode is done with it.
   void give_back(KeySym keysym);
+  // Gives every lent keycode its old mapping back now, in use or not (the
+  // program is ending).
+  void restore_all();
 
  private:
   struct Loan {

@@ -11,9 +11,10 @@
 // thread may read the form (Tcl belongs to it), so another thread writes a
 // mark into the same pipe and waits; the UI thread's own connection to the
 // dead server fails at the same time, so it normally arrives in the handler
-// by itself at once. The process then ends with _exit: exit() would run
-// static destructors and Tcl's exit handlers, which talk to the dead
-// display and would land here again.
+// by itself at once. It saves, lets the input facility release what it
+// holds (which only gets through where the server lives on), and ends the
+// process with _exit: exit() would run static destructors and Tcl's exit
+// handlers, which talk to the dead display and would land here again.
 #include "input/session_watch.h"
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <tcl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +35,7 @@
 #include <utility>
 
 #include "gui/quit_request.h"
+#include "input/x11_facility.h"
 
 namespace tivorn::input {
 
@@ -46,6 +49,9 @@ constexpr unsigned char DISPLAY_LOST_MARK = 0;
 // How long a thread that found the display gone waits for the UI thread to
 // save and end the process, before it ends the process unsaved.
 constexpr long UI_THREAD_WAIT_MS = 10000;
+// How long the UI thread waits for a worker to finish its input before it
+// lets go of everything on the way out.
+constexpr std::chrono::milliseconds LET_GO_WAIT{1000};
 
 // The pipe lives as long as the process: a signal handler still running on
 // another thread while a watch ends must never write into a descriptor that
@@ -65,6 +71,7 @@ struct WatchState {
   XIOErrorHandler old_io_handler = nullptr;
   bool watching_pipe = false;
   bool in_last_words = false;
+  std::optional<bool> saved;  // what the last words achieved so far
 };
 WatchState* state = nullptr;
 
@@ -124,22 +131,35 @@ void sleep_ms(long ms) {
 
 bool on_ui_thread() { return pthread_equal(pthread_self(), ui_thread) != 0; }
 
-// On the UI thread: save what can be saved and end the process. A second
-// I/O error while saving (the save must not touch the display, but who
-// knows) ends it at once.
+// Where only some of the program's connections broke (a client killed by
+// xkill, say) the server lives on: the facility lets go of what it holds
+// and gives lent keycodes back, as it would on a normal end. On a dead
+// server this meets the next I/O error, which ends the process.
+void let_go_of_everything() {
+  try {
+    auto facility = std::dynamic_pointer_cast<x11::X11Facility>(system_facility());
+    if (facility) facility->let_go(LET_GO_WAIT);
+  } catch (const std::exception&) {
+    // No facility to be had: nothing of ours is held.
+  }
+}
+
+// On the UI thread: save what can be saved, let go of everything and end
+// the process. A second I/O error on the way (the save must not touch the
+// display; letting go does, and fails on a dead server) ends it at once.
 [[noreturn]] void last_words() {
-  if (state->in_last_words) end_process(false);
+  if (state->in_last_words) end_process(state->saved);
   state->in_last_words = true;
   if (ending.exchange(true)) wait_for_the_end();  // another thread is ending it
-  std::optional<bool> saved;
   if (state->save) {
     try {
-      saved = state->save();
+      state->saved = state->save();
     } catch (...) {
-      saved = false;
+      state->saved = false;
     }
   }
-  end_process(saved);
+  let_go_of_everything();
+  end_process(state->saved);
 }
 
 int on_io_error(Display*) {

@@ -90,6 +90,9 @@ TEST_F(MacroTest, RecordingIsRefusedWhileClickingOrPlaying) {
   EXPECT_TRUE(status_active());
   app_->engine->stop();
   ASSERT_TRUE(app_->engine->join());
+  // The run's "Gestoppt" is handled before the playback starts; left in the
+  // inbox, a later poll would show it as if it were the playback's end.
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->inbox.empty(); }));
 
   app_->macro = slow_macro();
   app_->toggle_play();

@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -186,6 +187,36 @@ TEST_F(ProgramSession, LosingTheDisplayEndsWithOneLineAndSavesTheForm) {
   EXPECT_EQ(*status, input::DISPLAY_LOST_STATUS);
   EXPECT_EQ(run_->output(), "Tivorn: Die Verbindung zum X-Display \u201E" + server.display() +
                                 "\u201C ist abgebrochen; die Einstellungen sind gespeichert.\n");
+  EXPECT_EQ(home_.read("tivorn/config.json"), expected_text(with_target(config)));
+}
+
+// Only the window's connection is cut (as xkill does) while a key outside
+// the layout is held: the server lives on, so the program lets go of the
+// key and gives the lent keycode back before it ends.
+TEST_F(ProgramSession, CuttingTheWindowsConnectionStillLetsGoOfEverything) {
+  const auto map_before = XProbe::keyboard_map();
+  const AppConfig config = holding_config("key", "Ω");
+  write_config(config);
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(change_form_and_start());
+  ASSERT_TRUE(test::wait_until([&] {
+    return !XProbe::held_keycodes().empty() && XProbe::keyboard_map() != map_before;
+  }, GENEROUS)) << "no key held on a lent keycode";
+
+  XDesktop desktop;
+  const auto window = desktop.find_window("Tivorn");
+  ASSERT_TRUE(window.has_value());
+  XKillClient(desktop.display(), *window);
+  XSync(desktop.display(), False);
+
+  const auto status = run_->wait_exit(GENEROUS);
+  ASSERT_TRUE(status.has_value()) << "the program did not end by itself:\n" << run_->output();
+  EXPECT_EQ(*status, input::DISPLAY_LOST_STATUS);
+  const char* display = std::getenv("DISPLAY");
+  EXPECT_EQ(run_->output(), std::string("Tivorn: Die Verbindung zum X-Display \u201E") + display +
+                                "\u201C ist abgebrochen; die Einstellungen sind gespeichert.\n");
+  EXPECT_EQ(XProbe::held_keycodes(), std::vector<unsigned>{});
+  EXPECT_TRUE(XProbe::keyboard_map() == map_before) << "a lent keycode kept its mapping";
   EXPECT_EQ(home_.read("tivorn/config.json"), expected_text(with_target(config)));
 }
 
