@@ -2,10 +2,15 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "json.h"
 #include "unicode.h"
@@ -18,27 +23,98 @@ namespace {
 // program at start-up.
 constexpr std::size_t MAX_DEPTH = 1000;
 
+// Numbers arrive as text and are converted here: RapidJSON 1.1.0's own
+// conversion gets long numbers wrong (0.184467440737095516159 came out
+// negative, 1.8e308 as NaN) and takes "NaNe5" and "NaN.5" as numbers.
 constexpr unsigned PARSE_FLAGS =
-    rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag |
+    rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag |
     rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
     rapidjson::kParseStopWhenDoneFlag;
+
+// Whether a decimal number that no double can hold lies below the smallest
+// one (true) rather than above the largest. Decided by the decimal exponent
+// of its first significant digit; a long exponent is clamped while read.
+bool below_double_range(std::string_view digits_and_exponent) {
+  const std::size_t e = digits_and_exponent.find_first_of("eE");
+  const std::string_view mantissa = digits_and_exponent.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view text = digits_and_exponent.substr(e + 1);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    for (char c : text) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+  long long lead;
+  if (const std::size_t first = whole.find_first_not_of('0'); first != std::string_view::npos) {
+    lead = static_cast<long long>(whole.size() - 1 - first);
+  } else if (const std::size_t first = fraction.find_first_not_of('0');
+             first != std::string_view::npos) {
+    lead = -static_cast<long long>(first) - 1;
+  } else {
+    return true;  // zero
+  }
+  return exponent + lead < 0;
+}
+
+// A number as RapidJSON checked it: a JSON number, or NaN, Inf or Infinity
+// with an optional "-" (after which RapidJSON also lets a fraction or an
+// exponent through). Gives nullptr and sets value, or gives the error text
+// for a text that is no number or lies beyond the double range.
+const char* convert_number(std::string_view text, Value& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view body = text.substr(negative ? 1 : 0);
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (body == "NaN") {
+    value = Value(std::numeric_limits<double>::quiet_NaN());
+    return nullptr;
+  }
+  if (body == "Inf" || body == "Infinity") {
+    value = Value(negative ? -inf : inf);
+    return nullptr;
+  }
+  if (body.empty() || body[0] < '0' || body[0] > '9') return "ungültiger Wert";
+  const char* const first = text.data();
+  const char* const last = text.data() + text.size();
+  if (body.find_first_of(".eE") == std::string_view::npos) {
+    std::int64_t whole = 0;
+    const auto [end, error] = std::from_chars(first, last, whole);
+    if (error == std::errc() && end == last) {
+      value = Value(static_cast<long long>(whole));
+      return nullptr;
+    }
+    // Whole numbers beyond 64 bits become floating-point values; the users
+    // range-check every conversion to an integer field.
+  }
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (error == std::errc::result_out_of_range) {
+    if (!below_double_range(body)) return "Zahl zu groß";
+    number = negative ? -0.0 : 0.0;
+  } else if (error != std::errc() || end != last) {
+    return "ungültiger Wert";
+  }
+  value = Value(number);
+  return nullptr;
+}
 
 // Builds our Value from RapidJSON's events without recursion.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
  public:
   bool Null() { return put(Value()); }
   bool Bool(bool b) { return put(Value(b)); }
-  bool Int(int i) { return put(Value(i)); }
-  bool Uint(unsigned u) { return put(Value(static_cast<long long>(u))); }
-  bool Int64(std::int64_t i) { return put(Value(static_cast<long long>(i))); }
-  bool Uint64(std::uint64_t u) {
-    // Whole numbers beyond the integer range become floating-point values;
-    // the users range-check every conversion to an integer field.
-    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return put(Value(static_cast<long long>(u)));
-    return put(Value(static_cast<double>(u)));
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    Value number;
+    if (const char* error = convert_number(std::string_view(s, n), number)) {
+      own_error_ = error;
+      return false;
+    }
+    return put(std::move(number));
   }
-  bool Double(double d) { return put(Value(d)); }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     std::string text(s, n);
     if (!check_text(text)) return false;
@@ -65,7 +141,9 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     std::string key;
   };
 
-  bool put(Value v) {
+  // Out of line: inlined into the handlers, GCC 12 takes the moved variant
+  // for uninitialized (-Wmaybe-uninitialized, a false positive).
+  [[gnu::noinline]] bool put(Value v) {
     if (stack_.empty()) {
       root_ = std::move(v);
     } else if (Frame& top = stack_.back(); top.container.is_array()) {

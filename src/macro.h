@@ -20,6 +20,10 @@
 
 namespace tivorn {
 
+namespace json {
+class Value;
+}
+
 struct MacroEvent {
   double delay = 0.0;  // seconds since the previous event
   std::string kind;    // "press", "release", "move" or "scroll"
@@ -43,6 +47,8 @@ class Macro {
   void save(const std::filesystem::path& path) const;
   // Reads a macro file; fails with a message for the user.
   static Macro load(const std::filesystem::path& path);
+  // The macro in an already parsed macro file; fails like load.
+  static Macro from_json(const json::Value& document);
 
  private:
   std::vector<MacroEvent> events_;

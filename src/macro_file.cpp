@@ -244,8 +244,9 @@ void Macro::save(const std::filesystem::path& path) const {
   json::write_text_file(path, json::write_macro(document));
 }
 
-Macro Macro::load(const std::filesystem::path& path) {
-  const json::Value document = json::read_file(path);
+Macro Macro::load(const std::filesystem::path& path) { return from_json(json::read_file(path)); }
+
+Macro Macro::from_json(const json::Value& document) {
   const json::Value* format = document.find("format");
   if (!format || !format->is_string() || format->as_string() != FORMAT_TAG) {
     fail("Keine gültige Tivorn-Makrodatei.");

@@ -1,6 +1,8 @@
 // The full and the compact view, switching between them, the mouse wheel
 // and the window geometry at start-up.
-#include <regex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "gui/app.h"
 #include "gui/labels.h"
@@ -9,6 +11,49 @@
 namespace tivorn {
 
 namespace {
+
+// A stored window geometry: "{w}x{h}" and two position parts, each "+" or
+// "-", an optional second "-", and digits ("+-8" and "--8" are both -8).
+struct StoredGeometry {
+  long long width, height, x, y;
+};
+
+// Read by hand in one pass: the text comes from a file anyone can edit, and
+// a backtracking matcher recurses per character (200000 digits overflowed the
+// stack). Digit runs longer than any window are refused like any other text.
+std::optional<StoredGeometry> parse_geometry(std::string_view text) {
+  std::size_t i = 0;
+  auto digits = [&]() -> std::optional<long long> {
+    const std::size_t start = i;
+    long long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      if (i - start == 9) return std::nullopt;
+      value = value * 10 + (text[i++] - '0');
+    }
+    if (i == start) return std::nullopt;
+    return value;
+  };
+  auto position = [&]() -> std::optional<long long> {
+    if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return std::nullopt;
+    bool negative = text[i++] == '-';
+    if (i < text.size() && text[i] == '-') {
+      negative = true;
+      ++i;
+    }
+    const auto value = digits();
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
+  };
+  const auto width = digits();
+  if (!width || i >= text.size() || text[i++] != 'x') return std::nullopt;
+  const auto height = digits();
+  if (!height) return std::nullopt;
+  const auto x = position();
+  if (!x) return std::nullopt;
+  const auto y = position();
+  if (!y || i != text.size()) return std::nullopt;
+  return StoredGeometry{*width, *height, *x, *y};
+}
 
 std::string short_unit_for_label(const std::string& label) {
   const std::string* stored = value_for(UNIT_LABELS, label);
@@ -173,31 +218,19 @@ void TivornApp::_on_wheel(const WheelEvent& event) {
 }
 
 void TivornApp::_restore_geometry(const std::string& geometry) {
-  static const std::regex pattern(R"((\d+)x(\d+)([+-]-?)(\d+)([+-]-?)(\d+))");
-  std::smatch match;
-  if (!std::regex_match(geometry, match, pattern)) {
+  const auto stored = parse_geometry(geometry);
+  if (!stored) {
     const long long screen_h = root.call_int({"winfo", "screenheight", "."});
     const long long height = std::min<long long>(860, screen_h - 80);
     root.call({"wm", "geometry", ".", "720x" + std::to_string(height)});
     return;
   }
-  // Digit runs can be longer than any window; such a string is not a geometry.
-  auto number = [](const std::string& digits) -> std::optional<long long> {
-    if (digits.size() > 9) return std::nullopt;
-    return std::stoll(digits);
-  };
-  auto w = number(match[1]), h = number(match[2]), x = number(match[4]), y = number(match[6]);
-  if (!w || !h || !x || !y) {
-    _restore_geometry("");
-    return;
-  }
-  if (match[3].str().find('-') != std::string::npos) *x = -*x;
-  if (match[5].str().find('-') != std::string::npos) *y = -*y;
-  const std::string size = std::to_string(*w) + "x" + std::to_string(*h);
+  const auto [w, h, x, y] = *stored;
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
   const long long screen_w = root.call_int({"winfo", "screenwidth", "."});
   const long long screen_h = root.call_int({"winfo", "screenheight", "."});
-  if (0 <= *x && *x < screen_w - 40 && 0 <= *y && *y < screen_h - 40) {
-    root.call({"wm", "geometry", ".", size + "+" + std::to_string(*x) + "+" + std::to_string(*y)});
+  if (0 <= x && x < screen_w - 40 && 0 <= y && y < screen_h - 40) {
+    root.call({"wm", "geometry", ".", size + "+" + std::to_string(x) + "+" + std::to_string(y)});
   } else {
     root.call({"wm", "geometry", ".", size});
   }

@@ -295,10 +295,11 @@ class FakeScreen {
 TEST_F(GuiTest, RestoreGeometryAppliesWhatFitsTheScreen) {
   open();
   struct Case {
-    const char* geometry;
+    std::string geometry;
     int screen_w, screen_h;
     const char* applied;
   };
+  const std::string many_digits(200000, '7');
   const Case cases[] = {
       {"", 1920, 1080, "720x860"},
       {"", 1366, 768, "720x688"},
@@ -317,9 +318,16 @@ TEST_F(GuiTest, RestoreGeometryAppliesWhatFitsTheScreen) {
       {"800x600+1", 1920, 1080, "720x860"},
       {"abc", 1920, 1080, "720x860"},
       {"99999999999999999999x600+1+1", 1920, 1080, "720x860"},
+      {"999999999x999999999+100+50", 1920, 1080, "999999999x999999999+100+50"},
+      {"800x600+0000000100+50", 1920, 1080, "720x860"},
+      // A hand-edited file: such strings once overflowed the stack at start-up.
+      {many_digits, 1920, 1080, "720x860"},
+      {many_digits + "x600+1+1", 1920, 1080, "720x860"},
+      {"800x600+1+" + many_digits, 1920, 1080, "720x860"},
+      {"800x600+1+1" + many_digits + "x", 1920, 1080, "720x860"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.geometry);
+    SCOPED_TRACE(c.geometry.substr(0, 40));
     FakeScreen screen(tk_, c.screen_w, c.screen_h);
     app_->_restore_geometry(c.geometry);
     EXPECT_EQ(screen.requested, std::vector<std::string>{c.applied});

@@ -91,6 +91,14 @@ TEST(JsonParse, NumbersAreIntegersUnlessWrittenWithFractionOrExponent) {
       {"18446744073709551616", Value(18446744073709551616.0)},
       {"Infinity", Value(INF)},
       {"-Infinity", Value(-INF)},
+      {"-Inf", Value(-INF)},
+      // correctly rounded however many digits there are
+      {"0.184467440737095516159", Value(0.184467440737095516159)},
+      {"123456789012345678901234567890e-10", Value(123456789012345678901234567890e-10)},
+      {"1.7976931348623157e308", Value(1.7976931348623157e308)},
+      {"4.9e-324", Value(4.9e-324)},
+      {"1e-400", Value(0.0)},
+      {"0e-99999999999", Value(0.0)},
   };
   for (const auto& c : cases) {
     const Value v = parse(c.text);
@@ -100,6 +108,9 @@ TEST(JsonParse, NumbersAreIntegersUnlessWrittenWithFractionOrExponent) {
   const Value nan = parse("NaN");
   ASSERT_TRUE(nan.is_double());
   EXPECT_TRUE(std::isnan(nan.as_double()));
+  const Value negative_tiny = parse("-1e-400");
+  ASSERT_TRUE(negative_tiny.is_double());
+  EXPECT_TRUE(std::signbit(negative_tiny.as_double()));
 }
 
 TEST(JsonParse, BuildsNestedValuesKeepingMemberOrder) {
@@ -148,6 +159,13 @@ TEST(JsonParse, ErrorsSayWhereAndWhat) {
       {"1.", "Ziffern nach dem Dezimalpunkt fehlen"},
       {"1e", "Ziffern im Exponenten fehlen"},
       {"1e999", "Zahl zu groß"},
+      {"1.8e308", "Zahl zu groß"},
+      {"-1.8e308", "Zahl zu groß"},
+      {"1" + std::string(300, '0') + "e66", "Zahl zu groß"},
+      {"[0, NaNe+16]", "Spalte 5: ungültiger Wert"},
+      {"NaN.5", "ungültiger Wert"},
+      {"-Infinity.25", "ungültiger Wert"},
+      {"Infe3", "ungültiger Wert"},
       {"{} x", "Zeile 1, Spalte 4: nach dem JSON-Wert folgt weiterer Text"},
       {"01", "nach dem JSON-Wert folgt weiterer Text"},
       {std::string("{}\0", 3), "Spalte 3: nach dem JSON-Wert folgt weiterer Text"},
