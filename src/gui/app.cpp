@@ -76,7 +76,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
-  tcl.after(POLL_MS, [this] { _poll(); });
+  _start_polling();
 }
 
 TivornApp::~TivornApp() {
