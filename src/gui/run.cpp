@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "instance/instance.h"
+
 namespace tivorn {
 
 int run(const RunParts& parts) {
@@ -14,6 +16,10 @@ int run(const RunParts& parts) {
     std::fprintf(stderr, "Tivorn: Fenster geht nicht: %s\n", error.what());
     return 2;
   }
+  // One Tivorn per display: a second start brings the first one's window to
+  // the front and ends here, before it reads a configuration or a hotkey.
+  std::unique_ptr<InstanceClaim> instance = claim_instance(*tk);
+  if (!instance) return 0;
   std::unique_ptr<TivornApp> app;
   try {
     AppConfig config = load_config();
