@@ -52,6 +52,7 @@ screenshots: build
 
 bench: build
 	tests/with-xvfb ./$(BUILD)/bench/clicks
+	tests/with-xvfb ./$(BUILD)/bench/idle
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan

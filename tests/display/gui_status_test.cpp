@@ -8,10 +8,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <fstream>
+#include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 #include "gui_fixture.h"
 #include "hotkeys.h"
+#include "polling.h"
 
 namespace tivorn {
 namespace {
@@ -556,6 +561,15 @@ TEST_F(StatusTest, AFailingMessageNeverStopsThePolling) {
 }
 
 
+// The scheduler's state of a thread of this process ('R' running, 'S'
+// sleeping, …), from /proc.
+char thread_state(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
 // A null facility that reports pointer motion the way the X11 one does: the
 // test says when the pointer moved, and the report arrives on a thread of
 // its own.
@@ -718,9 +732,21 @@ TEST_F(QuietWindowTest, AMessageFromAnotherThreadWakesTheBlockedEventLoop) {
   // waits for that write with nothing else scheduled but a far deadline:
   // only the wake-up that the post sends can end the wait in time.
   tk::Callbacks tcl(tk_);
-  const std::string deadline = tcl.after(20000, [&] { app_->fx.set("abgelaufen"); });
-  std::thread poster([&] { app_->inbox.post({"hotkey", {std::string("f7")}}); });
+  constexpr auto DEADLINE = std::chrono::seconds(20);
+  const auto waiting_since = std::chrono::steady_clock::now();
+  const std::string deadline = tcl.after(static_cast<int>(DEADLINE / std::chrono::milliseconds(1)),
+                                         [&] { app_->fx.set("abgelaufen"); });
+  std::thread poster([&] {
+    // Posted once the UI thread sleeps in the event loop, so that the post
+    // has to wake it rather than being found on its way in.
+    test::wait_until([] { return thread_state(getpid()) == 'S'; });
+    app_->inbox.post({"hotkey", {std::string("f7")}});
+  });
   tk_.call({"vwait", app_->fx.name()});
+  // The message must not wait in the queue until the deadline's timer
+  // wakes the loop.
+  EXPECT_LT(std::chrono::steady_clock::now() - waiting_since, DEADLINE)
+      << "the message was handled only when the deadline woke the loop";
   poster.join();
   tcl.cancel_after(deadline);
   EXPECT_EQ(app_->fx.get(), "210");
