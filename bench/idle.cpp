@@ -259,6 +259,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.1f %10.1f\n", "resident memory (MiB)", bare.rss_mib, tivorn.rss_mib);
     std::printf("%-34s %10s %10.0f\n", "F6 to first click, median (ms)", "", median);
     std::printf("%-34s %10s %10.0f   %s\n", "F6 to first click, worst (ms)", "", worst, "<= 5");
+    std::printf("\nF6 to first click, every try, sorted (ms):");
+    for (double l : latencies) std::printf(" %.0f", l);
     std::printf("\n(F6 to click: X server times of the key press and of the button press,\n"
                 " whole milliseconds)\n");
     XCloseDisplay(d);
