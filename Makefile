@@ -92,6 +92,7 @@ screenshots: build
 bench: build
 	tests/with-xvfb ./$(BUILD)/bench/clicks
 	tests/with-xvfb ./$(BUILD)/bench/load
+	tests/with-xvfb ./$(BUILD)/bench/idle
 
 # The Debian package, its dependencies found by dpkg-shlibdeps. CPack first
 # makes sure the whole build is up to date (one job at a time), so the

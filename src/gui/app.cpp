@@ -85,7 +85,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
     engine->join(SESSION_END_JOIN_S);
     player->join(SESSION_END_JOIN_S);
   });
-  tcl.after(POLL_MS, [this] { _poll(); });
+  _start_polling();
 }
 
 TivornApp::~TivornApp() {

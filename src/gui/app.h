@@ -30,6 +30,7 @@
 #include "macro.h"
 #include "settings.h"
 #include "tk.h"
+#include "tk_wakeup.h"
 
 namespace tivorn {
 
@@ -113,7 +114,23 @@ class TivornApp {
   void _apply_on_top();
 
   // ---- inbox, status and click commands (status.cpp) ----
+  // Wires the inbox to wake the UI thread and schedules the first poll;
+  // the constructor's last step.
+  void _start_polling();
+  // Drains the inbox and refreshes the status block; runs when a message
+  // arrives, and every POLL_MS while a run counts or the pointer position
+  // is on screen.
   void _poll();
+  // Makes sure a poll comes within POLL_MS (after something began that
+  // needs refreshing: a run, the status block coming into view).
+  void _keep_polling();
+  // Whether the pointer position display is on screen now.
+  bool _pointer_shown();
+  // Starts the facility's pointer motion reports, where it has them.
+  void _watch_pointer();
+  // Shows the pointer position if it is on screen and may have changed;
+  // whether the next poll should look again.
+  bool _refresh_pointer();
   void _set_status(const std::string& text, bool active = false);
   void _sync_state();
   void start_clicking();
@@ -176,6 +193,18 @@ class TivornApp {
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
   std::optional<bool> _status_active;
+  // Polling: the pending timer ("" when none), whether a poll is running
+  // (a modal box inside it runs the event loop) and whether another poll
+  // was asked for meanwhile.
+  std::string _poll_timer;
+  bool _in_poll = false;
+  bool _poll_again = false;
+  std::unique_ptr<tk::Wakeup> _wakeup;
+  // Pointer motion as the facility reports it (unset where it cannot): the
+  // listener thread marks a move, the poll looks at the pointer only then.
+  std::shared_ptr<std::atomic<int>> _pointer_motion;
+  std::unique_ptr<input::Listener> _pointer_watch;
+  bool _pointer_was_shown = false;
   // Path name of a tab page's outer frame → its canvas.
   std::map<std::string, tk::Widget> _scrollers;
   std::vector<Point> sequence;

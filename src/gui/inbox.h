@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,6 +42,14 @@ class Inbox {
   void post(AppMessage message) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(message));
+    if (on_post_) on_post_();
+  }
+  // fn runs after every post, on the posting thread and under the inbox's
+  // lock, so that it can never run after it was replaced: it must be quick,
+  // never wait for the consumer and never touch the inbox.
+  void set_on_post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    on_post_ = std::move(fn);
   }
   // The oldest entry, or nothing when empty; never waits.
   std::optional<AppMessage> try_take() {
@@ -58,6 +67,7 @@ class Inbox {
  private:
   mutable std::mutex mutex_;
   std::deque<AppMessage> queue_;
+  std::function<void()> on_post_;
 };
 
 }  // namespace tivorn

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "gui/quit_request.h"
+#include "instance/instance.h"
 #include "input/session_watch.h"
 
 namespace tivorn {
@@ -37,6 +38,10 @@ int run(const RunParts& parts) {
     std::fprintf(stderr, "Tivorn: Fenster geht nicht: %s\n", error.what());
     return 2;
   }
+  // One Tivorn per display: a second start brings the first one's window to
+  // the front and ends here, before it reads a configuration or a hotkey.
+  std::unique_ptr<InstanceClaim> instance = claim_instance(*tk);
+  if (!instance) return 0;
   // From here on a signal closes the window as its close button does, and a
   // lost display ends the program with one line instead of Xlib's exit from
   // whichever thread noticed. Made before the window, gone after it.

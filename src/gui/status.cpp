@@ -45,6 +45,12 @@ std::string grouped(long long value) {
   return negative ? "-" + out : out;
 }
 
+// What the pointer did since the last poll looked, as the motion listener
+// and the poll hand it to each other.
+constexpr int POINTER_QUIET = 0;    // nothing; the next move rings
+constexpr int POINTER_MOVED = 1;    // moved; a poll is on its way
+constexpr int POINTER_WATCHED = 2;  // a poll looked; the next poll looks again
+
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -76,11 +82,97 @@ std::string failure_text(std::exception_ptr failure) {
   }
 }
 
+// Sets a label's text only when it differs: an unchanged text costs no
+// geometry pass and no redraw.
+void show_text(const tk::Widget& label, const std::string& text) {
+  if (label.cget("-text") != text) label.configure({"-text", text});
+}
+
 }  // namespace
+
+void TivornApp::_start_polling() {
+  // Messages wake the UI thread the moment they are posted; the timer is
+  // only for what changes without a message.
+  _wakeup = std::make_unique<tk::Wakeup>([this] { _poll(); });
+  inbox.set_on_post(_wakeup->ringer());
+  _watch_pointer();
+  // Any map in the window (the window shown again, the full view packed
+  // again) may bring the pointer position back on screen.
+  tcl.bind(".", "<Map>", {}, [this](const tk::Args&) { _keep_polling(); });
+  _keep_polling();
+}
+
+void TivornApp::_watch_pointer() {
+  try {
+    std::shared_ptr<input::Facility> facility = facility_ ? facility_ : input::system_facility();
+    auto motion = std::make_shared<std::atomic<int>>(POINTER_QUIET);
+    // The listener's thread touches only what it holds here, never the app.
+    std::function<void()> ring = _wakeup->ringer();
+    auto watch = facility->pointer_motion_listener([motion, ring] {
+      // Only the first move after a quiet spell wakes the UI thread; while
+      // the pointer keeps moving the polls look at it every POLL_MS.
+      if (motion->exchange(POINTER_MOVED) == POINTER_QUIET) ring();
+    });
+    if (!watch) return;
+    watch->start();
+    _pointer_watch = std::move(watch);
+    _pointer_motion = std::move(motion);
+  } catch (const std::exception&) {
+    // Without motion reports every poll asks for the pointer.
+  }
+}
+
+bool TivornApp::_refresh_pointer() {
+  const bool shown = _pointer_shown();
+  const bool newly_shown = shown && !_pointer_was_shown;
+  _pointer_was_shown = shown;
+  if (!shown) return false;
+  if (!_pointer_motion) {
+    show_text(stat_hint, "X/Y " + _mouse_text());
+    return true;
+  }
+  const int seen = _pointer_motion->exchange(POINTER_WATCHED);
+  if (seen == POINTER_MOVED || newly_shown) {
+    show_text(stat_hint, "X/Y " + _mouse_text());
+    return true;  // look again in POLL_MS: it may still be moving
+  }
+  // A whole poll period without a move: rest until the next move rings,
+  // unless one came just now.
+  int watched = POINTER_WATCHED;
+  return !_pointer_motion->compare_exchange_strong(watched, POINTER_QUIET);
+}
+
+void TivornApp::_keep_polling() {
+  if (!_poll_timer.empty() || !root.alive()) return;
+  _poll_timer = tcl.after(POLL_MS, [this] {
+    _poll_timer.clear();
+    _poll();
+  });
+}
+
+bool TivornApp::_pointer_shown() {
+  try {
+    return root.call_bool({"winfo", "viewable", stat_hint});
+  } catch (const tk::Error&) {
+    return false;
+  }
+}
 
 void TivornApp::_poll() {
   // Nothing is left to refresh once the window is gone.
   if (!root.alive()) return;
+  // A modal box opened by a message handler runs the event loop: messages
+  // then wait until it is closed, and the poll that opened it starts over.
+  if (_in_poll) {
+    _poll_again = true;
+    return;
+  }
+  _in_poll = true;
+  _poll_again = false;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{_in_poll};
 
   // One failing step must not take the rest of the poll with it, and above
   // all not the next poll. There is no log, so a failure becomes the status.
@@ -132,33 +224,45 @@ void TivornApp::_poll() {
       } else if (started != NOT_STARTED) {
         _set_status("Läuft", true);
         const double elapsed = seconds_since(started);
-        stat_time.configure({"-text", elapsed_text(elapsed)});
+        show_text(stat_time, elapsed_text(elapsed));
         const long long count = _count.load();
         if (elapsed > 0.5 && count > 1)
-          stat_cps.configure(
-              {"-text", "TEMPO " + one_decimal(static_cast<double>(count - 1) / elapsed) + "/S"});
+          show_text(stat_cps,
+                    "TEMPO " + one_decimal(static_cast<double>(count - 1) / elapsed) + "/S");
       }
     }
   } catch (...) {
     report(std::current_exception());
   }
 
+  bool pointer_pending = false;
   try {
     const std::string count_text = "KLICKS " + grouped(_count.load());
-    stat_count.configure({"-text", count_text});
-    mini_count.configure({"-text", count_text});
-    stat_hint.configure({"-text", "X/Y " + _mouse_text()});
+    show_text(stat_count, count_text);
+    show_text(mini_count, count_text);
+    pointer_pending = _refresh_pointer();
   } catch (...) {
     report(std::current_exception());
   }
 
-  tcl.after(POLL_MS, [this] { _poll(); });
+  if (!root.alive()) return;
+  if (_poll_again) {
+    // Messages came while a box of this poll was open.
+    _poll_again = false;
+    if (_poll_timer.empty())
+      _poll_timer = tcl.after(0, [this] {
+        _poll_timer.clear();
+        _poll();
+      });
+  } else if (pointer_pending || engine->running()) {
+    _keep_polling();
+  }
 }
 
 void TivornApp::_set_status(const std::string& text, bool active) {
   const std::string shown = upper(text);
-  status_label.configure({"-text", shown});
-  mini_status.configure({"-text", shown});
+  show_text(status_label, shown);
+  show_text(mini_status, shown);
   if (_status_active == active) return;
   _status_active = active;
   // The styles are shared, so both views' status blocks change together.
@@ -220,6 +324,8 @@ void TivornApp::start_clicking() {
   if (cfg.minimize_on_start) root.call({"wm", "iconify", "."});
   _set_status("Läuft", true);
   _sync_state();
+  // The counters refresh while the run goes on, even with the window iconified.
+  _keep_polling();
 }
 
 void TivornApp::stop_all() {

@@ -94,6 +94,14 @@ class Facility {
 
   virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
   virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;
+  // A listener (not started) that calls moved on its thread whenever the
+  // pointer moves anywhere on the desktop, so that a display of the pointer
+  // position need not ask again and again while the pointer rests. Nothing
+  // where the platform offers no such report: the caller then has to ask.
+  virtual std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) {
+    (void)moved;
+    return nullptr;
+  }
 };
 
 // The platform's facility, created on first use and shared; fails with

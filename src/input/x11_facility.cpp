@@ -252,6 +252,13 @@ std::unique_ptr<Listener> X11Facility::mouse_listener(MouseHandlers handlers) {
   return make_mouse_listener(std::move(handlers));
 }
 
+std::unique_ptr<Listener> X11Facility::pointer_motion_listener(std::function<void()> moved) {
+  // A recording of the pointer alone: it costs nothing while the pointer rests.
+  MouseHandlers handlers;
+  handlers.move = [moved = std::move(moved)](double, double) { moved(); };
+  return make_mouse_listener(std::move(handlers));
+}
+
 }  // namespace tivorn::input::x11
 
 namespace tivorn::input {

@@ -39,6 +39,7 @@ class X11Facility : public Facility {
   bool has_named_key(std::string_view lower_name) const override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
+  std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
 
  private:
   // A key pressed through this facility and not yet released.

@@ -8,9 +8,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <unistd.h>
 
 #include "gui_fixture.h"
 #include "hotkeys.h"
+#include "polling.h"
 
 namespace tivorn {
 namespace {
@@ -67,16 +73,12 @@ class StatusTest : public GuiTest {
     app_.reset();
   }
 
-  std::size_t position_reads() const {
-    std::size_t n = 0;
-    for (const std::string& line : facility_->calls()) n += line.rfind("position", 0) == 0;
-    return n;
-  }
-  // Runs the event loop until two more polls have read the pointer, so that
-  // at least one whole poll ran after the caller's changes.
+  // Runs the event loop until a whole poll ran after the caller's changes:
+  // the poll that takes a message of a kind nobody handles. A poll runs to
+  // its end within one event, so an empty inbox means that poll is over.
   void polls() {
-    const std::size_t start = position_reads();
-    ASSERT_TRUE(pump_until(tk_, [&] { return position_reads() >= start + 2; }));
+    app_->inbox.post({"nichts", {}});
+    ASSERT_TRUE(pump_until(tk_, [&] { return app_->inbox.empty(); }));
   }
   void post_and_poll(AppMessage message) {
     app_->inbox.post(std::move(message));
@@ -263,8 +265,7 @@ TEST_F(StatusTest, CountsAreGroupedByThreeWithPoints) {
 TEST_F(StatusTest, PointerPositionAndItsFailure) {
   open();
   facility_->script_positions({{12, -3}});
-  polls();
-  EXPECT_EQ(text(app_->stat_hint), "X/Y 12, -3");
+  ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y 12, -3"; }));
 
   facility_->fail_on("position", 1, "kein Zeiger");
   ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y –"; }));
@@ -559,6 +560,216 @@ TEST_F(StatusTest, AFailingMessageNeverStopsThePolling) {
   post_and_poll({"macro_finished", {std::string("Fertig")}});
   EXPECT_EQ(status(), "FERTIG");
   app_.reset();
+}
+
+
+// The scheduler's state of a thread of this process ('R' running, 'S'
+// sleeping, …), from /proc.
+char thread_state(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
+// A null facility that reports pointer motion the way the X11 one does: the
+// test says when the pointer moved, and the report arrives on a thread of
+// its own.
+class MotionFacility : public input::NullFacility {
+ public:
+  std::unique_ptr<input::Listener> pointer_motion_listener(std::function<void()> moved) override {
+    std::lock_guard lock(mutex_);
+    moved_ = std::move(moved);
+    return std::make_unique<Watch>();
+  }
+  // Moves the pointer to (x, y) and reports the move from another thread.
+  void move(int x, int y) {
+    script_positions({{x, y}});
+    std::function<void()> moved;
+    {
+      std::lock_guard lock(mutex_);
+      moved = moved_;
+    }
+    ASSERT_TRUE(moved) << "nobody watches the pointer";
+    std::thread([moved] { moved(); }).join();
+  }
+
+ private:
+  struct Watch : input::Listener {
+    void start() override {}
+    void run() override {}
+    void stop() override {}
+  };
+  std::mutex mutex_;
+  std::function<void()> moved_;
+};
+
+// Counts the Tk commands run on some widgets while it lives.
+class CommandCounter {
+ public:
+  CommandCounter(tk::Interp& tk, const std::vector<tk::Widget>& widgets) : tk_(tk), tcl_(tk) {
+    command_ = tcl_.command([this](const tk::Args& words) {
+      if (!words.empty()) seen_.push_back(words.front());
+    });
+    for (const tk::Widget& w : widgets) {
+      tk.call({"trace", "add", "execution", w, "enter", command_});
+      paths_.push_back(w.path());
+    }
+  }
+  ~CommandCounter() {
+    for (const std::string& path : paths_)
+      tk_.call({"trace", "remove", "execution", path, "enter", command_});
+  }
+  // Every command line seen, e.g. ".w12 configure -text {KLICKS 0}".
+  const std::vector<std::string>& seen() const { return seen_; }
+
+ private:
+  tk::Interp& tk_;
+  tk::Callbacks tcl_;
+  std::string command_;
+  std::vector<std::string> paths_;
+  std::vector<std::string> seen_;
+};
+
+class QuietWindowTest : public StatusTest {
+ protected:
+  QuietWindowTest() { facility_ = motion_; }
+
+  std::size_t position_reads() const {
+    std::size_t n = 0;
+    for (const std::string& line : facility_->calls()) n += line.rfind("position", 0) == 0;
+    return n;
+  }
+  // Opens the window and waits until it is on screen and has come to rest:
+  // the pointer shown once, no poll pending.
+  void open_shown() {
+    open();
+    ASSERT_TRUE(pump_until(tk_, [&] {
+      test::settle(tk_);
+      return app_->_pointer_shown() && position_reads() > 0 && app_->_poll_timer.empty();
+    })) << "the polls go on while nothing happens";
+  }
+  // Handles events for a while; long enough for several polls, were any
+  // still scheduled.
+  void idle_for(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    pump_until(tk_, [&] { return std::chrono::steady_clock::now() >= end; }, span * 2);
+  }
+
+  std::shared_ptr<MotionFacility> motion_ = std::make_shared<MotionFacility>();
+};
+
+TEST_F(QuietWindowTest, ARestingWindowSchedulesNothingAndRedrawsNothing) {
+  open_shown();
+  const std::size_t reads = position_reads();
+  CommandCounter counter(tk_, {app_->stat_count, app_->mini_count, app_->stat_hint,
+                               app_->status_label, app_->mini_status});
+  idle_for(std::chrono::milliseconds(10 * POLL_MS));
+  EXPECT_TRUE(app_->_poll_timer.empty());
+  EXPECT_EQ(position_reads(), reads) << "the resting pointer was asked for";
+
+  // Polls for messages that change nothing shown set no label again.
+  for (int i = 0; i < 3; ++i) polls();
+  EXPECT_FALSE(counter.seen().empty()) << "the polls compare the texts through these commands";
+  for (const std::string& line : counter.seen())
+    EXPECT_EQ(line.find(" configure"), std::string::npos) << line;
+  EXPECT_TRUE(app_->_poll_timer.empty());
+}
+
+TEST_F(QuietWindowTest, APointerMoveShowsAndThePollsStopWhenItRests) {
+  open_shown();
+  ASSERT_NO_FATAL_FAILURE(motion_->move(31, 47));
+  ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y 31, 47"; }));
+  // Moves one after the other are followed by the polls.
+  ASSERT_NO_FATAL_FAILURE(motion_->move(32, 48));
+  ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y 32, 48"; }));
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->_poll_timer.empty(); }))
+      << "the polls go on after the pointer came to rest";
+
+  // And the next move after the rest wakes the window again.
+  ASSERT_NO_FATAL_FAILURE(motion_->move(-5, 900));
+  ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y -5, 900"; }));
+}
+
+TEST_F(QuietWindowTest, AHiddenDisplayDoesNotAskForThePointerAndCatchesUpWhenShown) {
+  open_shown();
+  // How the display leaves the screen, and comes back.
+  const std::string hides[] = {"withdrawn window", "compact view"};
+  auto show = [&](const std::string& how, bool shown) {
+    if (how == "withdrawn window") {
+      tk_.call({"wm", shown ? "deiconify" : "withdraw", "."});
+    } else if (shown) {
+      resize(720, 700);
+    } else {
+      resize(400, 300);
+    }
+  };
+  int x = 100;
+  for (const std::string& how : hides) {
+    SCOPED_TRACE(how);
+    ASSERT_NO_FATAL_FAILURE(show(how, false));
+    ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_pointer_shown(); }));
+    polls();
+    const std::size_t reads = position_reads();
+    ASSERT_NO_FATAL_FAILURE(motion_->move(++x, 7));
+    polls();
+    idle_for(std::chrono::milliseconds(3 * POLL_MS));
+    EXPECT_EQ(position_reads(), reads);
+    EXPECT_TRUE(app_->_poll_timer.empty());
+
+    // Shown again, the display catches up without a further move.
+    ASSERT_NO_FATAL_FAILURE(show(how, true));
+    const std::string expected = "X/Y " + std::to_string(x) + ", 7";
+    ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == expected; }));
+  }
+}
+
+TEST_F(QuietWindowTest, AMessageFromAnotherThreadWakesTheBlockedEventLoop) {
+  open_shown();
+  tk_.call({"wm", "withdraw", "."});
+  ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_pointer_shown() && app_->_poll_timer.empty(); }));
+  motion_->script_positions({{210, 320}});
+
+  // The capture hotkey writes the fixed point's fields. The event loop
+  // waits for that write with nothing else scheduled but a far deadline:
+  // only the wake-up that the post sends can end the wait in time.
+  tk::Callbacks tcl(tk_);
+  constexpr auto DEADLINE = std::chrono::seconds(20);
+  const auto waiting_since = std::chrono::steady_clock::now();
+  const std::string deadline = tcl.after(static_cast<int>(DEADLINE / std::chrono::milliseconds(1)),
+                                         [&] { app_->fx.set("abgelaufen"); });
+  std::thread poster([&] {
+    // Posted once the UI thread sleeps in the event loop, so that the post
+    // has to wake it rather than being found on its way in.
+    test::wait_until([] { return thread_state(getpid()) == 'S'; });
+    app_->inbox.post({"hotkey", {std::string("f7")}});
+  });
+  tk_.call({"vwait", app_->fx.name()});
+  // The message must not wait in the queue until the deadline's timer
+  // wakes the loop.
+  EXPECT_LT(std::chrono::steady_clock::now() - waiting_since, DEADLINE)
+      << "the message was handled only when the deadline woke the loop";
+  poster.join();
+  tcl.cancel_after(deadline);
+  EXPECT_EQ(app_->fx.get(), "210");
+  EXPECT_EQ(app_->fy.get(), "320");
+}
+
+TEST_F(QuietWindowTest, ARunKeepsTheCountersGoingEvenWhenHidden) {
+  open_shown();
+  tk_.call({"wm", "withdraw", "."});
+  ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_pointer_shown(); }));
+  app_->start_clicking();
+  ASSERT_TRUE(app_->engine->running());
+  ASSERT_TRUE(pump_until(tk_, [&] { return count_text() != "KLICKS 0"; }))
+      << "the count stood still during the run";
+  // A later count too: the refresh goes on without any message.
+  const std::string first = count_text();
+  ASSERT_TRUE(pump_until(tk_, [&] { return count_text() != first; }));
+  app_->stop_all();
+  ASSERT_TRUE(pump_until(tk_, [&] { return status() == "GESTOPPT"; }));
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->_poll_timer.empty(); }))
+      << "the polls go on after the run";
 }
 
 }  // namespace

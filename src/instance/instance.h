@@ -1,0 +1,34 @@
+// One running Tivorn per display: the first start holds a claim for as long
+// as it runs; a later start asks it to bring its window to the front and
+// ends without touching hotkeys or configuration. The claim dies with the
+// process that holds it, however that ends, so a crash never blocks the
+// next start. One implementation per platform (x11_instance.cpp,
+// win32_instance.cpp).
+#pragma once
+
+#include <memory>
+
+#include "tk.h"
+
+namespace tivorn {
+
+// Held by the running instance; letting go of it ends the claim.
+class InstanceClaim {
+ public:
+  virtual ~InstanceClaim() = default;
+};
+
+// Called on the Tk thread once the root window exists and before anything
+// else is read. Returns the claim when this process is the one instance;
+// requests from later starts then bring tk's main window to the front from
+// tk's event loop. Returns nothing when another instance runs: it has been
+// asked to come to the front, and this process should end with status 0.
+// When the platform's mechanism fails, the claim holds nothing and the
+// program starts as usual: a broken lock never keeps Tivorn from running.
+std::unique_ptr<InstanceClaim> claim_instance(tk::Interp& tk);
+
+// Shows the main window (also when iconified or withdrawn), raises it above
+// the other windows and gives it the keyboard focus.
+void bring_to_front(tk::Interp& tk);
+
+}  // namespace tivorn
