@@ -68,7 +68,7 @@ WIN_BUILD   := build-windows
 WIN_ZIP     := dist/tivorn-1.0.0-windows-x64.zip
 WIN_CONFIGURE = prefix=$$(packaging/windows/build-deps.sh "$(WIN_DEPS)" | tail -n 1) && \
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
 
 .PHONY: windows windows-build test-windows clean-windows
 

@@ -24,10 +24,13 @@ target_link_libraries(tivorn_test_support PUBLIC tivorn_core GTest::gtest)
 target_compile_definitions(tivorn_test_support PUBLIC
   TIVORN_TEST_DATA_DIR="${TIVORN_TESTS_DIR}/data")
 
-# Unit tests: the same sources as on Linux, but the hotkey manager's, which
-# reads /proc.
+# Unit tests: the same sources as on Linux, but those that need POSIX: the
+# hotkey manager's (/proc) and the user files' (a full disk through
+# setrlimit).
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
-list(REMOVE_ITEM TIVORN_UNIT_TESTS ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp)
+list(REMOVE_ITEM TIVORN_UNIT_TESTS
+  ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
+  ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
