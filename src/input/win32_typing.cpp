@@ -75,14 +75,24 @@ Strokes strokes_for(const Key& key) {
     const SHORT found = VkKeyScanExW(static_cast<WCHAR>(units[0]), layout);
     const BYTE vk = LOBYTE(found);
     const BYTE shift_state = HIBYTE(found);
-    // Shift (1), Ctrl (2) and Alt (4) are states this process can press;
-    // the other bits belong to Japanese layouts' own keys.
-    if (found != -1 && (shift_state & ~7) == 0 && !is_dead_key(vk, layout)) {
+    // Shift (1), and Ctrl (2) with Alt (4), which Windows reads as AltGr,
+    // are states worth pressing. Ctrl or Alt alone would make a shortcut of
+    // the key, and the other bits belong to Japanese layouts' own keys.
+    const BYTE ctrl_alt = shift_state & 6;
+    if (found != -1 && (shift_state & ~7) == 0 && ctrl_alt != 2 && ctrl_alt != 4 &&
+        !is_dead_key(vk, layout)) {
       std::vector<WORD> modifiers;
-      if (shift_state & 1) modifiers.push_back(VK_LSHIFT);
-      // Ctrl+Alt together is what Windows reads as AltGr.
-      if (shift_state & 2) modifiers.push_back(VK_LCONTROL);
-      if (shift_state & 4) modifiers.push_back(VK_LMENU);
+      auto add = [&](WORD modifier) {
+        // A modifier already down (held through this facility or by the
+        // user) is used as it is: pressing and releasing it here would let
+        // go of it under whoever holds it.
+        if (!(GetAsyncKeyState(modifier) & 0x8000)) modifiers.push_back(modifier);
+      };
+      if (shift_state & 1) add(VK_LSHIFT);
+      if (ctrl_alt == 6) {
+        add(VK_LCONTROL);
+        add(VK_LMENU);
+      }
       return on_key(vk, modifiers, layout);
     }
   }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,7 +111,7 @@ TEST(Win32Facility, NamedKeyTableHasEveryName) {
                                     "media_play_pause", "media_stop", "media_next",
                                     "media_previous", "media_volume_up", "media_volume_down",
                                     "media_volume_mute"};
-  for (int i = 1; i <= 20; ++i) names.push_back("f" + std::to_string(i));
+  for (int i = 1; i <= 20; ++i) names.push_back(std::string("f").append(std::to_string(i)));
   for (const auto& name : names) EXPECT_TRUE(facility->has_named_key(name)) << name;
   for (const char* name : {"F6", "", "f21", "nope", "a", "ctrl+a"})
     EXPECT_FALSE(facility->has_named_key(name)) << name;
@@ -337,9 +338,10 @@ TEST_F(Win32Input, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain) {
   facility->press_key(Key::named("f6"));
   facility->press_key(Key::named("ctrl_r"));
   facility->press_key(Key::named("f6"));  // again while held: a repeat
-  ASSERT_TRUE(probe.settle());
-  EXPECT_EQ(WinProbe::held_keys(),
-            (std::vector<unsigned>{VK_SHIFT, VK_CONTROL, 'A', VK_F6, VK_LSHIFT, VK_RCONTROL}));
+  // Nothing is let go before its release. (Only what the window saw counts:
+  // Wine sets the system's key state back to the X server's keyboard
+  // whenever X reports the keymap.)
+  EXPECT_EQ(settled_lines({Kind::key_up}), std::vector<std::string>{});
   facility->release_key(Key::named("ctrl_r"));
   facility->release_key(Key::named("f6"));
   facility->release_key(Key::of_char(U'A'));
@@ -347,6 +349,16 @@ TEST_F(Win32Input, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain) {
   EXPECT_EQ(keys, (std::vector<std::string>{"key_down 16", "key_down 65", "key_down 117", "key_down 17",
                                             "key_down 117", "key_up 17", "key_up 117", "key_up 65",
                                             "key_up 16"}));
+}
+
+// A Shift that is held already stays held: typing a capital letter neither
+// presses it again nor lets go of it.
+TEST_F(Win32Input, AHeldShiftIsNotReleasedByACapitalLetter) {
+  facility->press_key(Key::named("shift"));
+  type(Key::of_char(U'B'));
+  facility->release_key(Key::named("shift"));
+  EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up, Kind::character}),
+            (std::vector<std::string>{"key_down 16", "key_down 66", "char B", "key_up 66", "key_up 16"}));
 }
 
 // A release without a press through this facility lets go of the key that
@@ -416,18 +428,29 @@ TEST_F(Win32Input, PositionsOutsideTheScreenAreClamped) {
 // facility lets go of everything when it is destroyed.
 TEST_F(Win32Input, DestroyingTheFacilityReleasesWhatItHeld) {
   facility->move_pointer(800, 700);
+  // Presses minus releases per key and button, as the window saw them. (The
+  // system's own idea of held keys is no witness here: Wine sets it back to
+  // the X server's keyboard whenever X reports the keymap.)
+  auto balance = [this] {
+    std::map<std::string, int> held;
+    for (const auto& e : settled({Kind::key_down, Kind::key_up, Kind::button_down, Kind::button_up})) {
+      const bool key = e.kind == Kind::key_down || e.kind == Kind::key_up;
+      const bool down = e.kind == Kind::key_down || e.kind == Kind::button_down;
+      held[key ? "key " + std::to_string(e.vk) : "button " + std::to_string(e.button)] += down ? 1 : -1;
+    }
+    return held;
+  };
   {
     input::win32::Win32Facility own;
     own.press_key(Key::of_char(U'X'));
     own.press_key(Key::named("alt_r"));
     own.press_key(Key::of_char(U'€'));
     own.press_button(Button::right);
-    ASSERT_TRUE(probe.settle());
-    EXPECT_FALSE(WinProbe::held_keys().empty());
-    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{VK_RBUTTON});
+    EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 1}, {"key 88", 1}, {"key 18", 1},
+                                                      {"key 231", 1}, {"button 3", 1}}));
   }
-  // TearDown checks that nothing is held any more.
-  EXPECT_EQ(settled({Kind::button_up}).size(), 1u);
+  EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 0}, {"key 88", 0}, {"key 18", 0},
+                                                    {"key 231", 0}, {"button 3", 0}}));
 }
 
 // The window thread reads the pointer every 40 ms while a worker clicks;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/facility.h"
+#include "input/win32_hook.h"
 #include "input/win32_listen.h"
 #include "win_probe.h"
 #include "win_tools.h"
@@ -93,7 +94,9 @@ class ListenerTest : public ::testing::Test {
   void SetUp() override {
     const auto screen = wintest::main_screen();
     probe.emplace(WinProbe::Area{0, 0, screen.width, screen.height});
-    ASSERT_TRUE(xdotool("mousemove 640 500"));
+    if (wintest::xdotool_available()) {
+      ASSERT_TRUE(xdotool("mousemove 640 500"));
+    }
     probe->take_focus();
     ASSERT_TRUE(probe->settle());
   }
@@ -157,6 +160,7 @@ class ListenerTest : public ::testing::Test {
 };
 
 TEST_F(ListenerTest, KeysFromTheXServerArriveInOrderWithNameCodeAndCharacter) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
   listen_to_keys();
   struct Case {
     const char* keys;
@@ -258,6 +262,7 @@ TEST_F(ListenerTest, CapsLockChangesTheReportedCase) {
 }
 
 TEST_F(ListenerTest, MouseFromTheXServerWithTheBackendsSigns) {
+  if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
   listen_to_mouse();
   ASSERT_TRUE(xdotool("mousemove 120 130"));
   ASSERT_TRUE(log.wait_for("move 120 130"));
@@ -339,6 +344,30 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
   // Never started: stop and destruction do nothing.
   auto idle = input::win32::make_keyboard_listener({});
   idle->stop();
+}
+
+// A hook that Windows refuses: start() and run() fail with a message for the
+// user, and the listener stops and goes away cleanly afterwards.
+TEST(ListenerLifecycle, ARefusedHookFailsWithAMessage) {
+  constexpr int NO_SUCH_HOOK = 4711;
+  input::win32::HookListener listener(NO_SUCH_HOOK, "Tastatur", [] { return nullptr; });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (attempt == 0)
+        listener.start();
+      else
+        listener.run();
+      ADD_FAILURE() << "a refused hook listened";
+    } catch (const input::Error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Die Tastatur lässt sich nicht desktopweit beobachten: Windows nimmt den "
+                              "Hook nicht an (Fehler ",
+                              0),
+                0u)
+          << message;
+    }
+  }
+  listener.stop();
 }
 
 TEST(ListenerLifecycle, AHandlerCanStopItsListenerWhichCanStartAgain) {

@@ -16,7 +16,10 @@ namespace {
 
 std::string joined(const std::vector<unsigned>& codes) {
   std::string out;
-  for (unsigned c : codes) out += (out.empty() ? "" : ",") + std::to_string(c);
+  for (unsigned c : codes) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(c);
+  }
   return out;
 }
 

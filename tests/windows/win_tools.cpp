@@ -17,6 +17,8 @@ bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 }  // namespace
 
+bool xdotool_available() { return exists("Z:\\usr\\bin\\xdotool") && exists("Z:\\bin\\sh"); }
+
 // Wine starts Linux programs, but its handle of such a process cannot be
 // waited for: a shell runs xdotool and leaves its exit status in a file
 // under /tmp (Wine's drive Z: is the Linux root), which appears complete

@@ -7,6 +7,10 @@
 
 namespace tivorn::wintest {
 
+// Whether xdotool can be run: under Wine on a Linux with xdotool, not on
+// Windows itself.
+bool xdotool_available();
+
 // Runs /usr/bin/xdotool with the given arguments and waits for it; true when
 // it succeeded.
 bool xdotool(const std::string& arguments);
