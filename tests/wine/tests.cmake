@@ -34,7 +34,25 @@ list(REMOVE_ITEM TIVORN_UNIT_TESTS
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
-add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests>)
+# Unit tests that still assume Linux in what they check, each with its
+# reason; they run everywhere else. Remove an entry once its test asks the
+# platform layer instead.
+set(TIVORN_UNIT_TESTS_NOT_ON_WINDOWS
+  # read the worker's name with pthread_getname_np; Windows names threads
+  # with SetThreadDescription
+  ClickEngine.StartIsRefusedWhileRunningAndTheRunGoesOn
+  PlayerTest.LoopsReportProgressAndPauseOnlyBetweenLoops
+  # expect ICU's full case mapping (final sigma, dotted I); Wine has no
+  # icu.dll, so the system's simple mapping answers
+  KeyName.FollowsTheRulesInOrder
+  PrettyCombo.MakesGermanLabels
+  # expect the POSIX text "No such file or directory"
+  JsonFiles.FailuresCarryTheSystemMessage
+  # needs a symbolic link, which Wine cannot make
+  ConfigLoad.AnUnreadableLinkedFileIsKeptAsItsContent)
+list(JOIN TIVORN_UNIT_TESTS_NOT_ON_WINDOWS ":" TIVORN_UNIT_TESTS_FILTER)
+add_test(NAME wine_unit_tests
+  COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests> --gtest_filter=-${TIVORN_UNIT_TESTS_FILTER})
 set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
 
 # Tests of the Windows input facility against a probe window: their own
