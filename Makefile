@@ -115,7 +115,7 @@ WIN_BUILD   := build-windows
 WIN_ZIP     := dist/tivorn-1.0.0-windows-x64.zip
 WIN_CONFIGURE = prefix=$$(packaging/windows/build-deps.sh "$(WIN_DEPS)" | tail -n 1) && \
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
 
 .PHONY: windows windows-build test-windows clean-windows
 
@@ -129,8 +129,9 @@ windows-build: deps
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target all windows_package
 
 # Without the archives the Windows tests are skipped with one line, except
-# in CI (CI=true), where that is a failure. One Wine prefix and one Xvfb
-# serve the whole run; the tests run one at a time since they share them.
+# in CI (CI=true), where that is a failure. Each test binary gets a Wine
+# prefix and an Xvfb of its own (tests/wine/with-wine-prefix), so that no
+# window or pointer position of one test disturbs the next.
 test-windows: deps
 	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
 	  if [ "$${CI:-}" = true ]; then \
@@ -140,7 +141,7 @@ test-windows: deps
 	  exit 0; \
 	fi; \
 	$(MAKE) --no-print-directory windows-build && \
-	tests/wine/with-wine-prefix ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
 
 clean: clean-windows
 clean-windows:

@@ -32,6 +32,7 @@ add_custom_target(windows_package
     -DSTAGE=${TIVORN_STAGE}
     -DZIP=${TIVORN_ZIP}
     -DSTRIP=${CMAKE_STRIP}
+    -DOBJDUMP=${CMAKE_OBJDUMP}
     -DREADME=${TIVORN_ROOT}/packaging/windows/LIESMICH.txt
     -P ${TIVORN_ROOT}/packaging/windows/stage.cmake
   DEPENDS tivorn

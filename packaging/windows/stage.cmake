@@ -1,8 +1,11 @@
 # Gathers the Windows program into a folder and packs it as a zip:
-#   tivorn.exe, the Tcl/Tk DLLs (tcl86t.dll, tk86t.dll, zlib1.dll) beside it,
+#   tivorn.exe, the Tcl/Tk DLLs (tcl86.dll, tk86.dll, zlib1.dll) beside it,
 #   lib/ with Tcl's and Tk's script libraries, licenses/ with their terms.
 # Run by the target windows_package:
-#   cmake -DPROGRAM=… -DTCLTK_PREFIX=… -DSTAGE=… -DZIP=… [-DSTRIP=…] [-DREADME=…] -P stage.cmake
+#   cmake -DPROGRAM=… -DTCLTK_PREFIX=… -DSTAGE=… -DZIP=… [-DSTRIP=…] [-DOBJDUMP=…] [-DREADME=…]
+#         -P stage.cmake
+cmake_minimum_required(VERSION 3.20)
+
 foreach(required PROGRAM TCLTK_PREFIX STAGE ZIP)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "stage.cmake: ${required} is not set")
@@ -49,6 +52,31 @@ endif()
 file(COPY ${licenses} DESTINATION ${STAGE}/licenses)
 if(README)
   file(COPY ${README} DESTINATION ${STAGE})
+endif()
+
+# A bare Windows has only its own DLLs: every DLL that the exe or a bundled
+# DLL imports must be one of those or lie in the folder (no libstdc++-6.dll,
+# libgcc_s_seh-1.dll, libwinpthread-1.dll of the compiler).
+if(OBJDUMP)
+  set(system_dlls advapi32 comctl32 comdlg32 gdi32 imm32 kernel32 msvcrt netapi32 ole32
+    oleaut32 shell32 shlwapi user32 userenv uxtheme version winmm ws2_32 dwmapi shcore)
+  file(GLOB shipped RELATIVE ${STAGE} ${STAGE}/*.dll)
+  string(TOLOWER "${shipped}" shipped)
+  file(GLOB binaries ${STAGE}/*.exe ${STAGE}/*.dll)
+  foreach(binary ${binaries})
+    execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+    foreach(import ${imports})
+      string(REGEX REPLACE "^DLL Name: " "" dll "${import}")
+      string(STRIP "${dll}" dll)
+      string(TOLOWER "${dll}" dll)
+      string(REGEX REPLACE "\\.dll$" "" base "${dll}")
+      if(NOT base IN_LIST system_dlls AND NOT dll IN_LIST shipped AND NOT base MATCHES "^api-ms-win-")
+        get_filename_component(binary_name ${binary} NAME)
+        message(FATAL_ERROR "stage.cmake: ${binary_name} needs ${dll}, which neither Windows nor the zip has")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 file(GLOB entries RELATIVE ${STAGE} ${STAGE}/*)

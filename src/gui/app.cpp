@@ -6,6 +6,7 @@
 #include "gui/session_end.h"
 #include "gui/session_notice.h"
 #include "gui/theme.h"
+#include "gui/window_icon.h"
 
 namespace tivorn {
 
@@ -60,6 +61,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   _scrollers.clear();
 
   root.call({"wm", "title", ".", "Tivorn"});
+  use_program_icon(root);
   const int min_size = static_cast<int>(std::trunc(root.call_double({"winfo", "fpixels", ".", MIN_SIZE})));
   root.call({"wm", "minsize", ".", min_size, min_size});
 

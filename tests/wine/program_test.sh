@@ -56,15 +56,24 @@ all_released() { [ "$(presses)" = "$(releases)" ]; }
 tivorn_window() { xdotool search --name '^Tivorn$' >/dev/null 2>&1; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
-# The engine stops within one interval; a run that went on would add a few
-# presses in this time.
+# Stopped: no new press for a few seconds (the run clicks every 100 ms),
+# within a generous deadline for the key to arrive on a loaded machine,
+# and every press released.
 expect_stopped() {
-  wait_for 30 all_released || fail "$1: a press without its release"
-  local before
-  before=$(presses)
-  sleep 2
-  [ "$(presses)" = "$before" ] || fail "$1: clicks went on ($before, then $(presses))"
-  all_released || fail "$1: a press without its release"
+  local deadline=$((SECONDS + 60)) last=-1 quiet_since=$SECONDS count
+  while :; do
+    count=$(presses)
+    if [ "$count" != "$last" ]; then
+      last=$count
+      quiet_since=$SECONDS
+    fi
+    if [ $((SECONDS - quiet_since)) -ge 4 ]; then
+      all_released || fail "$1: a press without its release"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "$1: clicks went on ($count so far)"
+    sleep 0.2
+  done
 }
 
 # Every press and release landed on the fixed point (client coordinates).

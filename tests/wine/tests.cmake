@@ -24,14 +24,35 @@ target_link_libraries(tivorn_test_support PUBLIC tivorn_core GTest::gtest)
 target_compile_definitions(tivorn_test_support PUBLIC
   TIVORN_TEST_DATA_DIR="${TIVORN_TESTS_DIR}/data")
 
-# Unit tests: the same sources as on Linux, but the hotkey manager's, which
-# reads /proc.
+# Unit tests: the same sources as on Linux, but those that need POSIX: the
+# hotkey manager's (/proc) and the user files' (a full disk through
+# setrlimit).
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
-list(REMOVE_ITEM TIVORN_UNIT_TESTS ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp)
+list(REMOVE_ITEM TIVORN_UNIT_TESTS
+  ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
+  ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
-add_test(NAME wine_unit_tests COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests>)
+# Unit tests that still assume Linux in what they check, each with its
+# reason; they run everywhere else. Remove an entry once its test asks the
+# platform layer instead.
+set(TIVORN_UNIT_TESTS_NOT_ON_WINDOWS
+  # read the worker's name with pthread_getname_np; Windows names threads
+  # with SetThreadDescription
+  ClickEngine.StartIsRefusedWhileRunningAndTheRunGoesOn
+  PlayerTest.LoopsReportProgressAndPauseOnlyBetweenLoops
+  # expect ICU's full case mapping (final sigma, dotted I); Wine has no
+  # icu.dll, so the system's simple mapping answers
+  KeyName.FollowsTheRulesInOrder
+  PrettyCombo.MakesGermanLabels
+  # expect the POSIX text "No such file or directory"
+  JsonFiles.FailuresCarryTheSystemMessage
+  # needs a symbolic link, which Wine cannot make
+  ConfigLoad.AnUnreadableLinkedFileIsKeptAsItsContent)
+list(JOIN TIVORN_UNIT_TESTS_NOT_ON_WINDOWS ":" TIVORN_UNIT_TESTS_FILTER)
+add_test(NAME wine_unit_tests
+  COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests> --gtest_filter=-${TIVORN_UNIT_TESTS_FILTER})
 set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
 
 # Tests of the Windows input facility against a probe window: their own
