@@ -253,13 +253,16 @@ TEST(ClickEngine, StopInCountdownSendsNothingAndNoFinalCountdown) {
 TEST(ClickEngine, CountdownReportsFallingSlicesThenZeroThenActs) {
   Harness h;
   ClickSettings s = counted(1);
-  s.start_delay_s = 0.35;
+  s.start_delay_s = 1.0;
   EXPECT_EQ(h.run(s).second, "Fertig");
-  // At most 0.1 s per slice: 0.35 s need at least four reports before 0.
-  ASSERT_GE(h.countdowns.size(), 5u);
+  // Slices of at most 0.1 s give ten reports before the 0. Fewer come when
+  // wake-ups are late on a loaded machine, so only six are required: that
+  // still tells 0.1 s slices from 0.2 s ones (five reports) and tolerates
+  // about 65 ms of lateness per slice.
+  ASSERT_GE(h.countdowns.size(), 7u);
   for (std::size_t i = 0; i + 1 < h.countdowns.size(); ++i) {
     EXPECT_GT(h.countdowns[i], 0);
-    EXPECT_LE(h.countdowns[i], 0.35);
+    EXPECT_LE(h.countdowns[i], 1.0);
     if (i > 0) {
       EXPECT_LT(h.countdowns[i], h.countdowns[i - 1]);
     }
