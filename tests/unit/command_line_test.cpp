@@ -8,7 +8,7 @@
 
 #include "command_line.h"
 #include "gui/session_notice.h"
-#include "temp_dir.h"
+#include "settings.h"
 
 namespace tivorn {
 namespace {
@@ -112,17 +112,13 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
 }
 
 TEST(CommandLine, HelpNamesBothOptionsAndTheConfigurationFileInUse) {
-  test::TempDir home;
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   const std::string text = usage_text();
-  if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  const std::u8string file = (config_dir() / "config.json").u8string();
 
   EXPECT_EQ(text.rfind("Aufruf: tivorn", 0), 0u) << text;
   EXPECT_NE(text.find("--help"), std::string::npos);
   EXPECT_NE(text.find("--version"), std::string::npos);
-  EXPECT_NE(text.find((home.path() / "tivorn" / "config.json").string()), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(file.begin(), file.end())), std::string::npos) << text;
   // Short enough for a terminal: no line wider than 80 columns.
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
