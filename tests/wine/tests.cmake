@@ -34,6 +34,12 @@ list(REMOVE_ITEM TIVORN_UNIT_TESTS
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
+# Tests that reach the window code load Tcl/Tk's DLLs, which Windows looks
+# for beside the program.
+if(TIVORN_TCLTK_DLLS)
+  add_custom_command(TARGET unit_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TIVORN_TCLTK_DLLS} $<TARGET_FILE_DIR:unit_tests>)
+endif()
 # Unit tests that still assume Linux in what they check, each with its
 # reason; they run everywhere else. Remove an entry once its test asks the
 # platform layer instead.
@@ -42,10 +48,6 @@ set(TIVORN_UNIT_TESTS_NOT_ON_WINDOWS
   # with SetThreadDescription
   ClickEngine.StartIsRefusedWhileRunningAndTheRunGoesOn
   PlayerTest.LoopsReportProgressAndPauseOnlyBetweenLoops
-  # expect ICU's full case mapping (final sigma, dotted I); Wine has no
-  # icu.dll, so the system's simple mapping answers
-  KeyName.FollowsTheRulesInOrder
-  PrettyCombo.MakesGermanLabels
   # expect the POSIX text "No such file or directory"
   JsonFiles.FailuresCarryTheSystemMessage
   # needs a symbolic link, which Wine cannot make
