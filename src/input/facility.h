@@ -110,5 +110,11 @@ std::shared_ptr<Facility> system_facility();
 // Whether system_facility() would succeed.
 bool system_facility_available();
 
+namespace detail {
+// A new facility of this platform; each platform's facility file defines it,
+// and system_facility() keeps the one shared instance.
+std::shared_ptr<Facility> make_platform_facility();
+}  // namespace detail
+
 }  // namespace input
 }  // namespace tivorn

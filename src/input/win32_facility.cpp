@@ -156,25 +156,8 @@ std::unique_ptr<Listener> Win32Facility::mouse_listener(MouseHandlers handlers) 
 
 namespace tivorn::input {
 
-namespace {
-
-std::mutex& system_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<Facility>& system_instance() {
-  static std::shared_ptr<Facility> instance;
-  return instance;
-}
-
-}  // namespace
-
-std::shared_ptr<Facility> system_facility() {
-  std::lock_guard lock(system_mutex());
-  auto& instance = system_instance();
-  if (!instance) instance = std::make_shared<win32::Win32Facility>();
-  return instance;
+std::shared_ptr<Facility> detail::make_platform_facility() {
+  return std::make_shared<win32::Win32Facility>();
 }
 
 // Input can always be synthesized on a desktop session; what Windows

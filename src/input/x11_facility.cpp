@@ -263,25 +263,8 @@ std::unique_ptr<Listener> X11Facility::pointer_motion_listener(std::function<voi
 
 namespace tivorn::input {
 
-namespace {
-
-std::mutex& system_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<Facility>& system_instance() {
-  static std::shared_ptr<Facility> instance;
-  return instance;
-}
-
-}  // namespace
-
-std::shared_ptr<Facility> system_facility() {
-  std::lock_guard lock(system_mutex());
-  auto& instance = system_instance();
-  if (!instance) instance = std::make_shared<x11::X11Facility>();
-  return instance;
+std::shared_ptr<Facility> detail::make_platform_facility() {
+  return std::make_shared<x11::X11Facility>();
 }
 
 bool system_facility_available() {
