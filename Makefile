@@ -4,7 +4,8 @@
 # Further targets: build, tsan (ThreadSanitizer run of the threaded tests),
 # asan (AddressSanitizer + UndefinedBehaviorSanitizer run of every test),
 # fuzz and fuzz-smoke (libFuzzer targets for the file and text readers),
-# screenshots (pictures of every tab under Xvfb), bench (speed figures),
+# screenshots (pictures of every tab under Xvfb, and under Wine beside them),
+# bench (speed figures),
 # package (the Debian package tivorn_1.0.0_amd64.deb in build/).
 
 PACKAGES := cmake make g++ pkg-config libgtest-dev tk8.6-dev libicu-dev \
@@ -86,8 +87,20 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
+# Linux pictures in $(BUILD)/screenshots/linux; with the Tcl/Tk archives
+# (see WIN_DEPS below) also those of the Windows zip under Wine in .../windows
+# and both next to each other (Linux left) in .../side-by-side.
+SHOTS := $(BUILD)/screenshots
 screenshots: build
-	tests/with-xvfb ./$(BUILD)/tests/screenshots $(BUILD)/screenshots
+	rm -rf $(SHOTS)
+	tests/with-xvfb tests/tools/take-screenshots $(SHOTS)/linux ./$(BUILD)/tests/screenshots
+	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
+	  echo "skipped: pictures under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
+	  exit 0; \
+	fi; \
+	$(MAKE) --no-print-directory windows-build && \
+	tests/wine/with-wine-prefix tests/wine/screenshots.sh $(WIN_ZIP) $(WIN_BUILD)/tests/screenshots.exe $(SHOTS)/windows && \
+	tests/tools/side-by-side $(SHOTS)/linux $(SHOTS)/windows $(SHOTS)/side-by-side
 
 bench: build
 	tests/with-xvfb ./$(BUILD)/bench/clicks

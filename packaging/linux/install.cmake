@@ -12,7 +12,7 @@ set(TIVORN_ICON_DIR ${TIVORN_ROOT}/packaging/icons)
 set(TIVORN_HOMEPAGE "https://tivorn.example" CACHE STRING "Homepage named in the package and metainfo")
 set(TIVORN_APP_ID "example.tivorn.tivorn" CACHE STRING "AppStream component id (reverse DNS of the homepage)")
 set(TIVORN_SCREENSHOT_URL "${TIVORN_HOMEPAGE}/screenshots/tab-1-klicken.png"
-    CACHE STRING "Where software centres fetch the screenshot (make screenshots draws build/screenshots/tab-1-klicken.png)")
+    CACHE STRING "Where software centres fetch the screenshot (make screenshots draws build/screenshots/linux/tab-1-klicken.png)")
 set(TIVORN_MAINTAINER "Tivorn-Team <tivorn@tivorn.example>" CACHE STRING "Maintainer of the Debian package")
 
 install(TARGETS tivorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

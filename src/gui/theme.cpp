@@ -28,11 +28,19 @@ void map_style(tk::Interp& tk, const char* style, std::initializer_list<tk::Arg>
   tk.call(words);
 }
 
-Font base_font(tk::Interp& tk) {
-  const platform::BaseFont font = platform::base_font();
-  if (!font.family.empty()) return {font.family, font.size};
-  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), font.size};
+}  // namespace
+
+Font resolve_base_font(tk::Interp& tk, const std::string& family, int size) {
+  if (!family.empty()) {
+    // Tk's own comparison of family names ignores case.
+    for (const std::string& known : tk.call_list({"font", "families"}))
+      if (tk.call_bool({"string", "equal", "-nocase", known, family})) return {family, size};
+  }
+  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), size};
 }
+
+namespace {
+
 
 void configure_check_or_radio(tk::Interp& tk, const char* style) {
   configure_style(tk, style,
@@ -50,7 +58,8 @@ void configure_check_or_radio(tk::Interp& tk, const char* style) {
 void _apply_theme(tk::Interp& tk) {
   tk.call({"ttk::style", "theme", "use", "clam"});
   tk.call({".", "configure", "-background", BG});
-  FONT = base_font(tk);
+  const platform::BaseFont wanted = platform::base_font();
+  FONT = resolve_base_font(tk, wanted.family, wanted.size);
   const tk::Arg base = FONT.arg();
   const tk::Arg bold = FONT.arg(0, true);
   const tk::Arg main_button = FONT.arg(3, true);

@@ -27,6 +27,12 @@ struct Font {
 // Read by widgets that take a font directly (point list, picker overlay).
 extern Font FONT;
 
+// The base font: `family` at `size` where Tk has that family, else (and for
+// an empty family) the family Tk uses for TkFixedFont, so that the window
+// stays monospaced where the wanted font is not installed (Consolas under
+// Wine, for one).
+Font resolve_base_font(tk::Interp& tk, const std::string& family, int size);
+
 // Installs theme, fonts, styles and option-database entries; sets FONT.
 void _apply_theme(tk::Interp& root);
 

@@ -2,10 +2,12 @@
 // views, tab pages, scrolling, geometry restore and plain-text fields.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 
 #include "gui/text.h"
+#include "gui/theme.h"
 #include "gui_fixture.h"
 
 namespace tivorn {
@@ -25,6 +27,29 @@ TEST_F(GuiTest, TitleAndMinimumSizeOfFiveCentimetres) {
   // A quick cross-check of the conversion: 5 cm is 50/25.4 inches.
   const double per_inch = tk_.call_double({"winfo", "fpixels", ".", "1i"});
   EXPECT_NEAR(five_cm, per_inch * 50 / 25.4, 0.01);
+}
+
+// The wanted family where Tk has it, in whatever case it was named; else the
+// family of TkFixedFont, never a proportional substitute of the system's.
+TEST_F(GuiTest, BaseFontFallsBackToTheFixedFontWhereTheFamilyIsMissing) {
+  const std::string fixed = tk_.call({"font", "actual", "TkFixedFont", "-family"});
+  const auto families = tk_.call_list({"font", "families"});
+  ASSERT_FALSE(families.empty());
+  std::string other = families.front();
+  for (const auto& family : families)
+    if (family != fixed) other = family;
+  std::string shouted = other;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  const struct {
+    std::string wanted, family;
+  } cases[] = {{other, other}, {shouted, shouted}, {"", fixed}, {"Keine Schrift 7f3a", fixed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    const Font font = resolve_base_font(tk_, c.wanted, 12);
+    EXPECT_EQ(font.family, c.family);
+    EXPECT_EQ(font.size, 12);
+  }
 }
 
 TEST_F(GuiTest, FullViewIsPackedAfterBuildingAndBothDecisionsWaitForTheFirstResize) {

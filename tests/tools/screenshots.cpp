@@ -1,48 +1,37 @@
-// Writes a PNG of each tab page and of the compact view (side by side and
-// stacked) into the folder given as the only argument. Runs the real window
-// on the null input facility with a throwaway configuration folder; needs a
-// display (make screenshots starts a private Xvfb) and ImageMagick's import.
-#include <spawn.h>
-#include <sys/wait.h>
-
+// Shows Tivorn's window in every state worth a picture, one after the other:
+// each tab page, the first page in a low window, the compact view side by
+// side and stacked. It takes no pictures itself, so that the same program
+// serves Linux and Windows (under Wine): for each state it prints
+// "shot NAME" on standard output and waits for a line on standard input
+// before it goes on. tests/tools/take-screenshots reads those lines and
+// takes the picture of the window titled "Tivorn" from the X server.
+//
+// The window runs on the null input facility and the configuration it is
+// given by default; take-screenshots gives it a throwaway configuration
+// folder (or Wine prefix).
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "gui/app.h"
-#include "gui_fixture.h"
 #include "input/null.h"
 #include "scripted_dialogs.h"
-#include "temp_dir.h"
 #include "tk_wait.h"
 
 namespace {
 
 using namespace tivorn;
 
-// Runs ImageMagick's import with an argument vector, so that no folder name
-// can be read as shell syntax.
-bool run_import(const std::string& window, const std::string& file) {
-  std::string arg0 = "import", arg1 = "-window", arg2 = window, arg3 = file;
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool shoot(tk::Interp& tk, const std::filesystem::path& file) {
+// Lets the window draw, then hands over to the picture taker and waits
+// until it has its picture.
+bool shoot(tk::Interp& tk, const std::string& name) {
   test::settle(tk);
-  // The window manager's frame if there is one, else the toplevel itself.
-  const std::string window = tk.call({"wm", "frame", "."});
-  if (!run_import(window, file.string())) {
-    std::fprintf(stderr, "screenshots: import -window %s %s failed\n", window.c_str(),
-                 file.c_str());
+  std::cout << "shot " << name << std::endl;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) {
+    std::cerr << "screenshots: no answer for " << name << "\n";
     return false;
   }
-  std::printf("%s\n", file.c_str());
   return true;
 }
 
@@ -57,16 +46,12 @@ bool show(tk::Interp& tk, TivornApp& app, int width, int height) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: screenshots FOLDER\n");
+int main(int argc, char**) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: screenshots   (run it through tests/tools/take-screenshots)\n");
     return 2;
   }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
   try {
-    test::TempDir home;
-    test::ConfigHome config_home(home.path());
     tk::Interp tk;
     auto facility = std::make_shared<input::NullFacility>();
     test::ScriptedDialogs dialogs;
@@ -78,13 +63,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; ok && i < tabs.size() && i < 4; ++i) {
       app.notebook.call("select", {tabs[i]});
       ok = test::pump_until(tk, [&] { return tk.call_bool({"winfo", "viewable", tabs[i]}); }) &&
-           shoot(tk, out / (std::string("tab-") + names[i] + ".png"));
+           shoot(tk, std::string("tab-") + names[i]);
     }
     // A low window: the first page scrolls and shows its bar.
     app.notebook.call("select", {tabs.at(0)});
-    ok = ok && show(tk, app, 600, 520) && shoot(tk, out / "tab-1-klicken-low.png");
-    ok = ok && show(tk, app, 420, 300) && shoot(tk, out / "compact.png");
-    ok = ok && show(tk, app, 260, 320) && shoot(tk, out / "compact-stacked.png");
+    ok = ok && show(tk, app, 600, 520) && shoot(tk, "tab-1-klicken-low");
+    ok = ok && show(tk, app, 420, 300) && shoot(tk, "compact");
+    ok = ok && show(tk, app, 260, 320) && shoot(tk, "compact-stacked");
     if (!ok) {
       std::fprintf(stderr, "screenshots: the window did not show as expected\n");
       return 1;

@@ -78,3 +78,9 @@ if(CMAKE_CROSSCOMPILING)
       ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
   set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
 endif()
+
+# The screenshots program of the Linux build, for pictures of the window
+# under Wine (make screenshots runs it from the unpacked zip).
+add_executable(screenshots ${TIVORN_TESTS_DIR}/tools/screenshots.cpp)
+target_compile_options(screenshots PRIVATE -Wall -Wextra)
+target_link_libraries(screenshots PRIVATE tivorn_test_support)
