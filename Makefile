@@ -102,8 +102,18 @@ screenshots: build
 	tests/wine/with-wine-prefix tests/wine/screenshots.sh $(WIN_ZIP) $(WIN_BUILD)/tests/screenshots.exe $(SHOTS)/windows && \
 	tests/tools/side-by-side $(SHOTS)/linux $(SHOTS)/windows $(SHOTS)/side-by-side
 
+# With the Tcl/Tk archives the Windows build's click figures under Wine come
+# first and are printed in a column beside the Linux ones.
 bench: build
-	tests/with-xvfb ./$(BUILD)/bench/clicks
+	@wine_figures=""; \
+	if [ -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
+	  $(MAKE) --no-print-directory windows-build && \
+	  tests/wine/with-wine-prefix wine $(WIN_BUILD)/bench/clicks.exe >$(BUILD)/bench/wine-clicks.txt || exit 1; \
+	  wine_figures="--wine $(BUILD)/bench/wine-clicks.txt"; \
+	else \
+	  echo "skipped: click figures under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
+	fi; \
+	tests/with-xvfb ./$(BUILD)/bench/clicks $$wine_figures
 	tests/with-xvfb ./$(BUILD)/bench/load
 	tests/with-xvfb ./$(BUILD)/bench/idle
 

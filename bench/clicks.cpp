@@ -1,11 +1,12 @@
 // Click speed of the real engine and X11 backend against xdotool, measured
 // in the same run by an X client of ours that receives the clicks: clicks
 // per second at a 1 ms interval (default settings, fail-safe on) and the
-// median and 99th percentile of the time between clicks at 10 ms.
+// median and 99th percentile of the time between clicks at 10 ms. Given
+// the figures of the Windows build under Wine (bench/win32_clicks.cpp), it
+// prints them in a column of their own.
 //
 //   make bench            (runs this under a throwaway Xvfb)
-//   tests/with-xvfb build/bench/clicks [clicks at 1 ms] [clicks at 10 ms]
-#include <algorithm>
+//   tests/with-xvfb build/bench/clicks [--wine FILE] [clicks at 1 ms] [clicks at 10 ms]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,57 +14,35 @@
 #include <string>
 #include <vector>
 
+#include "click_figures.h"
 #include "engine.h"
 #include "xprobe.h"
 
 namespace {
 
+using tivorn::bench::ClickFigures;
+using tivorn::bench::Clock;
 using tivorn::support::ProbeEvent;
 using tivorn::support::XProbe;
 
-struct Figures {
-  double clicks_per_s = 0;
-  double median_ms = 0;
-  double p99_ms = 0;
-};
-
-// Times between consecutive left-button presses the probe received.
-std::vector<double> gaps_ms(const std::vector<ProbeEvent>& events) {
-  std::vector<double> gaps;
-  std::optional<std::chrono::steady_clock::time_point> last;
-  for (const auto& e : events) {
-    if (e.kind != ProbeEvent::Kind::button_press || e.button != 1) continue;
-    if (last) gaps.push_back(std::chrono::duration<double, std::milli>(e.received - *last).count());
-    last = e.received;
-  }
-  return gaps;
+bool is_left_press(const ProbeEvent& e) {
+  return e.kind == ProbeEvent::Kind::button_press && e.button == 1;
 }
 
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
-
-// Waits until `clicks` presses have arrived and returns the events.
-std::vector<ProbeEvent> collect(XProbe& probe, std::size_t clicks) {
+// Waits until `clicks` presses have arrived and returns when each arrived.
+std::vector<double> collect_gaps(XProbe& probe, std::size_t clicks) {
   probe.wait_until(
       [&](const std::vector<ProbeEvent>& events) {
         std::size_t n = 0;
-        for (const auto& e : events)
-          if (e.kind == ProbeEvent::Kind::button_press && e.button == 1) ++n;
+        for (const auto& e : events) n += is_left_press(e) ? 1 : 0;
         return n >= clicks;
       },
       std::chrono::minutes(5));
   probe.settle();
-  return probe.events();
-}
-
-double rate(const std::vector<double>& gaps) {
-  double total = 0;
-  for (double g : gaps) total += g;
-  return gaps.empty() ? 0 : 1000.0 * static_cast<double>(gaps.size()) / total;
+  std::vector<Clock::time_point> presses;
+  for (const auto& e : probe.events())
+    if (is_left_press(e)) presses.push_back(e.received);
+  return tivorn::bench::gaps_ms(presses);
 }
 
 std::vector<double> engine_run(XProbe& probe, tivorn::InputBackend& backend, long long clicks,
@@ -76,7 +55,7 @@ std::vector<double> engine_run(XProbe& probe, tivorn::InputBackend& backend, lon
   settings.repeat_count = clicks;
   engine.start(settings);
   engine.join();
-  return gaps_ms(collect(probe, static_cast<std::size_t>(clicks)));
+  return collect_gaps(probe, static_cast<std::size_t>(clicks));
 }
 
 std::vector<double> xdotool_run(XProbe& probe, long long clicks, long long delay_ms) {
@@ -87,41 +66,68 @@ std::vector<double> xdotool_run(XProbe& probe, long long clicks, long long delay
     std::fprintf(stderr, "clicks: \"%s\" failed\n", command.c_str());
     return {};
   }
-  return gaps_ms(collect(probe, static_cast<std::size_t>(clicks)));
+  return collect_gaps(probe, static_cast<std::size_t>(clicks));
+}
+
+void print_row(const char* label, const char* format, double tivorn, double xdotool,
+               const std::optional<double>& wine, const char* aim) {
+  const double ratio = xdotool > 0 ? tivorn / xdotool : 0.0;
+  std::printf("%-30s ", label);
+  std::printf(format, tivorn);
+  std::printf(" ");
+  std::printf(format, xdotool);
+  std::printf(" %10.2f", ratio);
+  if (wine) {
+    std::printf(" ");
+    std::printf(format, *wine);
+  }
+  std::printf("   %s\n", aim);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long long fast_clicks = argc > 1 ? std::atoll(argv[1]) : 3000;
-  const long long paced_clicks = argc > 2 ? std::atoll(argv[2]) : 600;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<ClickFigures> wine;
+  if (args.size() >= 2 && args[0] == "--wine") {
+    wine = tivorn::bench::read_figures(args[1]);
+    if (!wine) {
+      std::fprintf(stderr, "clicks: no figures in %s\n", args[1].c_str());
+      return 1;
+    }
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  const long long fast_clicks = args.size() > 0 ? std::atoll(args[0].c_str()) : 3000;
+  const long long paced_clicks = args.size() > 1 ? std::atoll(args[1].c_str()) : 600;
   try {
     XProbe probe;
     tivorn::SystemInputBackend backend;
     backend.move(640, 480);  // on the probe's window, far from the fail-safe corner
 
     engine_run(probe, backend, 200, 1);  // warm-up: connections, caches, CPU clock
-    Figures tivorn, xdotool;
-    tivorn.clicks_per_s = rate(engine_run(probe, backend, fast_clicks, 1));
-    xdotool.clicks_per_s = rate(xdotool_run(probe, fast_clicks, 1));
-    const auto tivorn_gaps = engine_run(probe, backend, paced_clicks, 10);
-    const auto xdotool_gaps = xdotool_run(probe, paced_clicks, 10);
-    tivorn.median_ms = percentile(tivorn_gaps, 0.5);
-    tivorn.p99_ms = percentile(tivorn_gaps, 0.99);
-    xdotool.median_ms = percentile(xdotool_gaps, 0.5);
-    xdotool.p99_ms = percentile(xdotool_gaps, 0.99);
+    const auto tivorn_fast = engine_run(probe, backend, fast_clicks, 1);
+    const auto xdotool_fast = xdotool_run(probe, fast_clicks, 1);
+    const auto tivorn_paced = engine_run(probe, backend, paced_clicks, 10);
+    const auto xdotool_paced = xdotool_run(probe, paced_clicks, 10);
+    const ClickFigures tivorn = tivorn::bench::figures(tivorn_fast, tivorn_paced);
+    const ClickFigures xdotool = tivorn::bench::figures(xdotool_fast, xdotool_paced);
 
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%lld clicks at 1 ms, %lld clicks at 10 ms, times as received by an X client\n\n",
+    std::printf("%lld clicks at 1 ms, %lld clicks at 10 ms, times as received by an X client\n",
                 fast_clicks, paced_clicks);
-    std::printf("%-30s %10s %10s %10s   %s\n", "", "Tivorn", "xdotool", "ratio", "aim");
-    std::printf("%-30s %10.0f %10.0f %10.2f   %s\n", "clicks/s at 1 ms", tivorn.clicks_per_s,
-                xdotool.clicks_per_s, ratio(tivorn.clicks_per_s, xdotool.clicks_per_s),
-                ">= xdotool, <= 1000");
-    std::printf("%-30s %10.3f %10.3f %10.2f   %s\n", "median gap at 10 ms (ms)", tivorn.median_ms,
-                xdotool.median_ms, ratio(tivorn.median_ms, xdotool.median_ms), "9.8 … 10.2");
-    std::printf("%-30s %10.3f %10.3f %10.2f   %s\n", "99th percentile at 10 ms (ms)",
-                tivorn.p99_ms, xdotool.p99_ms, ratio(tivorn.p99_ms, xdotool.p99_ms), "< 10.6");
+    if (wine)
+      std::printf("Windows build under Wine: the same settings, times as received by a Win32 window\n");
+    std::printf("\n%-30s %10s %10s %10s", "", "Tivorn", "xdotool", "ratio");
+    if (wine) std::printf(" %10s", "Wine");
+    std::printf("   %s\n", "aim (Linux)");
+    auto of_wine = [&](double ClickFigures::*field) {
+      return wine ? std::optional<double>((*wine).*field) : std::nullopt;
+    };
+    print_row("clicks/s at 1 ms", "%10.0f", tivorn.clicks_per_s, xdotool.clicks_per_s,
+              of_wine(&ClickFigures::clicks_per_s), ">= xdotool, <= 1000");
+    print_row("median gap at 10 ms (ms)", "%10.3f", tivorn.median_ms, xdotool.median_ms,
+              of_wine(&ClickFigures::median_ms), "9.8 … 10.2");
+    print_row("99th percentile at 10 ms (ms)", "%10.3f", tivorn.p99_ms, xdotool.p99_ms,
+              of_wine(&ClickFigures::p99_ms), "< 10.6");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "clicks: %s\n", e.what());

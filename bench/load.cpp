@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const double rate = f.seconds > 0 ? static_cast<double>(f.presses) / f.seconds : 0;
   std::printf("Window under load, interval 1 ms, %.0f s\n", f.seconds);
   std::printf("  clicks received          %zu (%.0f/s), shown %lld\n", f.presses, rate, f.shown_count);
-  std::printf("  polls                    %zu (every 40 ms planned)\n", f.polls);
+  std::printf("  polls                    %zu (every 40 ms, sooner for a hotkey or a move)\n", f.polls);
   std::printf("  poll gap median          %.1f ms\n", f.median_poll_gap_ms);
   std::printf("  poll gap worst           %.1f ms (%.1f ms late)\n", f.worst_poll_gap_ms,
               f.worst_poll_gap_ms > 40 ? f.worst_poll_gap_ms - 40 : 0.0);

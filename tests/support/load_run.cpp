@@ -29,42 +29,29 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOW_GEOMETRY = "660x520+10+10";
 const support::XProbe::Area CLICK_AREA{720, 80, 500, 700};
 
-// The input backend the window gets, noting the time of every pointer read
-// of the UI thread: each poll reads the pointer once.
-class TimedBackend : public InputBackend {
+// When the window polled during the run. A poll of a running window always
+// compares the elapsed time it shows with the new one (`cget -text` on that
+// label), while the pointer is only read after it moved; so an execution
+// trace on that label's command notes each poll.
+class PollTimes {
  public:
-  explicit TimedBackend(std::shared_ptr<input::Facility> facility) : inner_(std::move(facility)) {}
-
-  Point position() override {
-    if (std::this_thread::get_id() == ui_thread_) {
-      std::lock_guard lock(mutex_);
-      if (noting_) reads_.push_back(Clock::now());
-    }
-    return inner_.position();
-  }
-  void move(int x, int y) override { inner_.move(x, y); }
-  void press(const std::string& button) override { inner_.press(button); }
-  void release(const std::string& button) override { inner_.release(button); }
-  void scroll(int dx, int dy) override { inner_.scroll(dx, dy); }
-  void key_down(const std::string& key) override { inner_.key_down(key); }
-  void key_up(const std::string& key) override { inner_.key_up(key); }
-
-  void set_ui_thread(std::thread::id id) { ui_thread_ = id; }
   void note(bool on) {
     std::lock_guard lock(mutex_);
     noting_ = on;
   }
-  std::vector<Clock::time_point> reads() {
+  void polled() {
     std::lock_guard lock(mutex_);
-    return reads_;
+    if (noting_) times_.push_back(Clock::now());
+  }
+  std::vector<Clock::time_point> times() {
+    std::lock_guard lock(mutex_);
+    return times_;
   }
 
  private:
-  SystemInputBackend inner_;
-  std::thread::id ui_thread_;
   std::mutex mutex_;
   bool noting_ = false;
-  std::vector<Clock::time_point> reads_;
+  std::vector<Clock::time_point> times_;
 };
 
 // What the window shows, copied on the UI thread for the driving thread.
@@ -101,7 +88,7 @@ std::string point_text(int x, int y) { return std::to_string(x) + " " + std::to_
 // The driving thread: everything a user does during the run. Returns what
 // failed, or nothing.
 std::string drive(std::chrono::seconds clicking, Shown& shown, support::XProbe& probe,
-                  TimedBackend& backend, LoadFigures& figures) {
+                  PollTimes& polls, LoadFigures& figures) {
   auto look = [&](auto&& read) {
     std::lock_guard lock(shown.mutex);
     return read(shown);
@@ -126,7 +113,7 @@ std::string drive(std::chrono::seconds clicking, Shown& shown, support::XProbe& 
   // The load: the pointer wanders over our client, and hotkeys that leave
   // the run alone come in between (F7 remembers the pointer in the form,
   // F10 is refused while clicks run).
-  backend.note(true);
+  polls.note(true);
   const auto began = Clock::now();
   std::mt19937 random(4711);
   std::uniform_int_distribution<int> along_x(CLICK_AREA.x + 10,
@@ -144,7 +131,7 @@ std::string drive(std::chrono::seconds clicking, Shown& shown, support::XProbe& 
   if (!wait_until([&] { return !look([](Shown& s) { return s.running; }); }))
     return "F6 did not stop the run";
   figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  backend.note(false);
+  polls.note(false);
   if (!probe.wait_quiet(std::chrono::milliseconds(2000), SLOW_PROCESS))
     return "clicks went on after the stop";
   if (!probe.settle()) return "our client did not settle";
@@ -167,11 +154,11 @@ std::string drive(std::chrono::seconds clicking, Shown& shown, support::XProbe& 
   return {};
 }
 
-void gap_figures(const std::vector<Clock::time_point>& reads, LoadFigures& figures) {
+void gap_figures(const std::vector<Clock::time_point>& polls, LoadFigures& figures) {
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < reads.size(); ++i)
-    gaps.push_back(std::chrono::duration<double, std::milli>(reads[i] - reads[i - 1]).count());
-  figures.polls = reads.size();
+  for (std::size_t i = 1; i < polls.size(); ++i)
+    gaps.push_back(std::chrono::duration<double, std::milli>(polls[i] - polls[i - 1]).count());
+  figures.polls = polls.size();
   if (gaps.empty()) return;
   figures.worst_poll_gap_ms = *std::max_element(gaps.begin(), gaps.end());
   std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
@@ -209,18 +196,23 @@ LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path&
   save_config(config);
 
   support::XProbe probe(CLICK_AREA, support::XProbe::Focus::leave);
-  auto backend = std::make_unique<TimedBackend>(input::system_facility());
-  backend->set_ui_thread(std::this_thread::get_id());
+  SystemInputBackend backend(input::system_facility());
+  PollTimes polls;
   Shown shown;
   std::unique_ptr<tk::Callbacks> copier;
   std::function<void()> copy_shown;
 
   RunParts parts;
   parts.make_app = [&](tk::Interp& tk, AppConfig loaded) {
-    auto app = std::make_unique<TivornApp>(tk, std::move(loaded), backend.get(),
-                                           input::system_facility());
+    auto app = std::make_unique<TivornApp>(tk, std::move(loaded), &backend, input::system_facility());
     TivornApp* shown_app = app.get();
     copier = std::make_unique<tk::Callbacks>(tk);
+    const std::string time_label = app->stat_time.path();
+    const std::string on_time_label = copier->command([&polls, time_label](const tk::Args& words) {
+      // words: the command line, then "enter".
+      if (!words.empty() && words.front().rfind(time_label + " cget ", 0) == 0) polls.polled();
+    });
+    tk.call({"trace", "add", "execution", time_label, "enter", on_time_label});
     // A tenth of a second is often enough to follow the window and rare
     // enough not to weigh on the polls being measured.
     copy_shown = [&, shown_app] {
@@ -241,7 +233,7 @@ LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path&
   std::string failure;
   std::atomic<bool> run_returned{false};
   std::thread driver([&] {
-    failure = drive(clicking, shown, probe, *backend, figures);
+    failure = drive(clicking, shown, probe, polls, figures);
     // Closed as a signal would close it, from another thread; the request
     // finds no window while it is still coming up.
     while (!run_returned && !request_quit()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -251,7 +243,7 @@ LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path&
   driver.join();
   copier.reset();
   figures.failure = failure;
-  gap_figures(backend->reads(), figures);
+  gap_figures(polls.times(), figures);
   figures.held_keycodes = support::XProbe::held_keycodes();
   figures.held_buttons = support::XProbe::held_buttons_mask();
   return figures;

@@ -17,7 +17,7 @@ struct LoadFigures {
   long long shown_count = -1;   // the window's click count once the run ended
   std::size_t presses = 0;      // left presses and releases our client received
   std::size_t releases = 0;
-  std::size_t polls = 0;        // polls during the run (pointer reads of the UI thread)
+  std::size_t polls = 0;        // polls of the window during the run
   double worst_poll_gap_ms = 0; // longest time from one poll to the next
   double median_poll_gap_ms = 0;
   double seconds = 0;           // how long the clicks ran

@@ -128,6 +128,7 @@ void WinProbe::take_focus() {
 }
 
 void WinProbe::add(ProbeEvent event) {
+  event.received = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));

@@ -32,6 +32,7 @@ struct ProbeEvent {
   bool extended = false;  // key events: the extended-key flag
   std::string text;       // character: UTF-8 of the character typed
   DWORD time = 0;         // message time, milliseconds
+  std::chrono::steady_clock::time_point received;  // when the window got it
 };
 
 // "down left 10 20 x2", "up right 5 6", "wheel 120", "hwheel -120",
