@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine.h"
+
 namespace tivorn::bench {
 
 std::vector<double> gaps_ms(const std::vector<Clock::time_point>& presses) {
@@ -29,6 +31,16 @@ double rate(const std::vector<double>& gaps) {
 
 ClickFigures figures(const std::vector<double>& fast_gaps, const std::vector<double>& paced_gaps) {
   return {rate(fast_gaps), percentile(paced_gaps, 0.5), percentile(paced_gaps, 0.99)};
+}
+
+void run_engine(InputBackend& backend, long long clicks, long long interval_ms) {
+  ClickEngine engine(backend);
+  ClickSettings settings;
+  settings.interval_ms = interval_ms;
+  settings.repeat_mode = "count";
+  settings.repeat_count = clicks;
+  engine.start(settings);
+  engine.join();
 }
 
 std::string figures_line(const ClickFigures& f) {

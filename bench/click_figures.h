@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace tivorn {
+class InputBackend;
+}
+
 namespace tivorn::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -27,6 +31,11 @@ struct ClickFigures {
   double p99_ms = 0;
 };
 ClickFigures figures(const std::vector<double>& fast_gaps, const std::vector<double>& paced_gaps);
+
+// Runs the real click engine for `clicks` clicks at `interval_ms` with the
+// default settings otherwise (left single click at the pointer, fail-safe
+// on) and returns when it has ended.
+void run_engine(InputBackend& backend, long long clicks, long long interval_ms);
 
 // One line "clicks/s median p99", how the Windows benchmark under Wine hands
 // its figures to the Linux one, which prints both side by side. read_figures

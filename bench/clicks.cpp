@@ -48,13 +48,7 @@ std::vector<double> collect_gaps(XProbe& probe, std::size_t clicks) {
 std::vector<double> engine_run(XProbe& probe, tivorn::InputBackend& backend, long long clicks,
                                long long interval_ms) {
   probe.clear();
-  tivorn::ClickEngine engine(backend);
-  tivorn::ClickSettings settings;  // defaults: left single click at the pointer, fail-safe on
-  settings.interval_ms = interval_ms;
-  settings.repeat_mode = "count";
-  settings.repeat_count = clicks;
-  engine.start(settings);
-  engine.join();
+  tivorn::bench::run_engine(backend, clicks, interval_ms);
   return collect_gaps(probe, static_cast<std::size_t>(clicks));
 }
 

@@ -36,13 +36,7 @@ bool is_left_press(const ProbeEvent& e) {
 std::vector<double> engine_run(WinProbe& probe, tivorn::InputBackend& backend, long long clicks,
                                long long interval_ms) {
   probe.clear();
-  tivorn::ClickEngine engine(backend);
-  tivorn::ClickSettings settings;  // defaults: left single click at the pointer, fail-safe on
-  settings.interval_ms = interval_ms;
-  settings.repeat_mode = "count";
-  settings.repeat_count = clicks;
-  engine.start(settings);
-  engine.join();
+  tivorn::bench::run_engine(backend, clicks, interval_ms);
   const auto wanted = static_cast<std::size_t>(clicks);
   const bool all = probe.wait_until(
       [&](const std::vector<ProbeEvent>& events) {
