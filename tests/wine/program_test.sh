@@ -2,7 +2,8 @@
 # tivorn.exe from the Windows zip, end to end under Wine on an X display:
 # the window opens titled "Tivorn"; F6 (sent with xdotool) starts clicking
 # at the fixed point of the configuration on a test window and F6 stops it;
-# F8 stops everything; closing the window writes config.json under
+# F8 stops everything; a second start ends at once and leaves the first one
+# alone; closing the window writes config.json under
 # %APPDATA%\Tivorn with CR LF line ends, and a second start restores the form
 # from it; a log-off (WM_QUERYENDSESSION, WM_ENDSESSION) ends the program
 # like closing does. After every stop each press has its release.
@@ -11,7 +12,7 @@
 #   program_test.sh ZIP CLICK_TARGET_EXE WINDOW_TOOL_EXE
 set -euo pipefail
 
-zip=$1
+zip=$(realpath "$1")
 target_exe=$2
 tool_exe=$3
 : "${WINEPREFIX:?run under tests/wine/with-wine-prefix}"
@@ -140,8 +141,20 @@ cat >"$config" <<JSON
  "interval_unit": "ms"}
 JSON
 
+cp "$config" "$work/seeded.json"
+
 step "first start"
 start_tivorn
+
+step "a second start ends at once and leaves the first one running"
+windows=$(xdotool search --name '^Tivorn$' | wc -l)
+second=0
+(cd "$app" && exec timeout 120 wine ./tivorn.exe) || second=$?
+[ "$second" = 0 ] || fail "the second start ended with status $second"
+kill -0 "$tivorn_pid" 2>/dev/null || fail "the first tivorn.exe ended with the second"
+[ "$(xdotool search --name '^Tivorn$' | wc -l)" = "$windows" ] || fail "the second start left a window"
+[ ! -e "$config" ] || cmp -s "$config" "$work/seeded.json" || fail "the second start wrote config.json"
+
 start_clicking
 expect_on_point
 xdotool key F6
