@@ -145,6 +145,12 @@ void _apply_theme(tk::Interp& tk) {
              // make it smaller than the others.
              "-padding", tk::list({"selected", tk::list({14, 6})})});
 
+  // Ttk's fields draw their text in the font of their own -font option
+  // (Tk's proportional TkTextFont unless set), not in the style's; the
+  // option database gives every field made from here on the base font.
+  for (const char* field : {"*TEntry.font", "*TSpinbox.font", "*TCombobox.font"})
+    tk.call({"option", "add", field, base});
+
   // Drop-down lists of combo boxes are classic list boxes that styles miss.
   tk.call({"option", "add", "*TCombobox*Listbox.background", BG});
   tk.call({"option", "add", "*TCombobox*Listbox.foreground", FG});

@@ -52,6 +52,31 @@ TEST_F(GuiTest, BaseFontFallsBackToTheFixedFontWhereTheFamilyIsMissing) {
   }
 }
 
+// The look is monospaced everywhere, fields included: Ttk's entries, spin
+// boxes and combo boxes take their font from their own option, not from
+// the style.
+TEST_F(GuiTest, EveryFieldWritesInTheBaseFont) {
+  open();
+  const std::string family = tk_.call({"font", "actual", FONT.arg(), "-family"});
+  const std::string size = tk_.call({"font", "actual", FONT.arg(), "-size"});
+  std::vector<std::string> pending{"."};
+  std::map<std::string, int> fields;
+  while (!pending.empty()) {
+    const std::string widget = pending.back();
+    pending.pop_back();
+    for (const std::string& child : tk_.call_list({"winfo", "children", widget})) pending.push_back(child);
+    const std::string kind = tk_.call({"winfo", "class", widget});
+    if (kind != "TEntry" && kind != "TSpinbox" && kind != "TCombobox") continue;
+    ++fields[kind];
+    const std::string font = tk_.call({widget, "cget", "-font"});
+    EXPECT_EQ(tk_.call({"font", "actual", font, "-family"}), family) << widget;
+    EXPECT_EQ(tk_.call({"font", "actual", font, "-size"}), size) << widget;
+  }
+  EXPECT_GT(fields["TEntry"], 0);
+  EXPECT_GT(fields["TSpinbox"], 0);
+  EXPECT_GT(fields["TCombobox"], 0);
+}
+
 TEST_F(GuiTest, FullViewIsPackedAfterBuildingAndBothDecisionsWaitForTheFirstResize) {
   open();
   EXPECT_FALSE(app_->_mini.has_value());
