@@ -113,7 +113,9 @@ start_clicking() {
 }
 
 step "unpacking $(basename "$zip") into the Wine prefix"
-app="$WINEPREFIX/drive_c/Tivorn"
+# Spaces and letters beyond ASCII, as in many a user's own folders: the exe
+# must still find its Tcl/Tk libraries beside itself.
+app="$WINEPREFIX/drive_c/Programme Ä ß/Tivorn"
 mkdir -p "$app"
 (cd "$app" && cmake -E tar xf "$zip")
 for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl; do
