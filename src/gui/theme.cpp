@@ -28,20 +28,6 @@ void map_style(tk::Interp& tk, const char* style, std::initializer_list<tk::Arg>
   tk.call(words);
 }
 
-}  // namespace
-
-Font resolve_base_font(tk::Interp& tk, const std::string& family, int size) {
-  if (!family.empty()) {
-    // Tk's own comparison of family names ignores case.
-    for (const std::string& known : tk.call_list({"font", "families"}))
-      if (tk.call_bool({"string", "equal", "-nocase", known, family})) return {family, size};
-  }
-  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), size};
-}
-
-namespace {
-
-
 void configure_check_or_radio(tk::Interp& tk, const char* style) {
   configure_style(tk, style,
                   {"-background", BG, "-foreground", FG, "-indicatorforeground", BG,
@@ -54,6 +40,14 @@ void configure_check_or_radio(tk::Interp& tk, const char* style) {
 }
 
 }  // namespace
+
+Font resolve_base_font(tk::Interp& tk, const std::string& family, int size) {
+  // Tk matches family names without regard to case.
+  if (!family.empty() &&
+      tk.call_int({"lsearch", "-exact", "-nocase", tk.call({"font", "families"}), family}) >= 0)
+    return {family, size};
+  return {tk.call({"font", "actual", "TkFixedFont", "-family"}), size};
+}
 
 void _apply_theme(tk::Interp& tk) {
   tk.call({"ttk::style", "theme", "use", "clam"});
