@@ -6,6 +6,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "input/win32_text.h"
+
 namespace tivorn::wintest {
 
 namespace {
@@ -13,26 +15,6 @@ namespace {
 constexpr UINT MARKER_VK = VK_F24;
 constexpr UINT TAKE_FOCUS = WM_APP + 1;
 const wchar_t* const CLASS_NAME = L"TivornTestProbe";
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 const char* button_name(int button) {
   switch (button) {
@@ -219,13 +201,13 @@ LRESULT CALLBACK WinProbe::procedure(HWND window, UINT message, WPARAM w, LPARAM
         self->high_surrogate_ = unit;
         return 0;
       }
-      char32_t c = unit;
-      if (unit >= 0xDC00 && unit <= 0xDFFF && self->high_surrogate_)
-        c = 0x10000 + ((char32_t(self->high_surrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+      std::u16string units;
+      if (unit >= 0xDC00 && unit <= 0xDFFF && self->high_surrogate_) units += self->high_surrogate_;
+      units += unit;
       self->high_surrogate_ = 0;
       ProbeEvent e;
       e.kind = Kind::character;
-      e.text = utf8(c);
+      e.text = input::win32::utf8_of(units);
       e.time = static_cast<DWORD>(GetMessageTime());
       self->add(e);
       return 0;
