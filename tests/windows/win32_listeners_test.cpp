@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_log.h"
 #include "input/facility.h"
 #include "input/win32_hook.h"
 #include "input/win32_listen.h"
@@ -26,40 +27,7 @@ using wintest::WinProbe;
 using wintest::xdotool;
 
 // Lines reported by listener threads, in arrival order.
-class Log {
- public:
-  void add(std::string line) {
-    {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(std::move(line));
-    }
-    changed_.notify_all();
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return done(lines_); });
-  }
-  bool wait_for(const std::string& line) const {
-    return wait_until([&](const auto& lines) {
-      for (const auto& l : lines)
-        if (l == line) return true;
-      return false;
-    });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<std::string> lines_;
-};
+using Log = test::EventLog;
 
 // Control characters as U+XXXX, so that lines stay readable.
 std::string readable(const std::string& text) {
