@@ -31,16 +31,16 @@
 #include <thread>
 #include <vector>
 
+#include "child_environment.h"
 #include "settings.h"
 #include "xprobe.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using tivorn::support::ProbeEvent;
 using tivorn::support::XProbe;
+using tivorn::test::ChildEnvironment;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -50,21 +50,11 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 class Program {
  public:
   Program(const std::string& path, const std::filesystem::path& home) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      if (text.rfind("XDG_CONFIG_HOME=", 0) == 0 || text.rfind("HOME=", 0) == 0) continue;
-      environment.push_back(text);
-    }
-    environment.push_back("XDG_CONFIG_HOME=" + home.string());
-    environment.push_back("HOME=" + home.string());
-    std::vector<char*> envp;
-    for (auto& text : environment) envp.push_back(text.data());
-    envp.push_back(nullptr);
+    ChildEnvironment environment(home);
     std::string program = path;
     char* argv[] = {program.data(), nullptr};
     started_ = Clock::now();
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environment.envp()) != 0)
       throw std::runtime_error("cannot start " + path);
   }
   ~Program() {

@@ -9,27 +9,14 @@
 #include <sstream>
 #include <vector>
 
+#include "child_environment.h"
 #include "polling.h"
-
-extern char** environ;
 
 namespace tivorn::test {
 
 ProgramRun::ProgramRun(const std::filesystem::path& home, const std::filesystem::path& output_file)
     : output_file_(output_file) {
-  // The test's environment, with the configuration folder and the home
-  // folder pointing into the test's temporary folder.
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (text.rfind("XDG_CONFIG_HOME=", 0) == 0 || text.rfind("HOME=", 0) == 0) continue;
-    environment.push_back(text);
-  }
-  environment.push_back("XDG_CONFIG_HOME=" + home.string());
-  environment.push_back("HOME=" + home.string());
-  std::vector<char*> envp;
-  for (auto& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ChildEnvironment environment(home);
 
   std::string program = TIVORN_PROGRAM;
   char* argv[] = {program.data(), nullptr};
@@ -41,7 +28,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& home, const std::filesystem:
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) pid_ = pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment.envp()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 
