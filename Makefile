@@ -120,6 +120,13 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Both set-up commands in fresh debootstrap roots of Debian 12 and 13 (a
+# clone of HEAD in each; roots and logs in ~/.cache/tivorn/fresh). Not part
+# of CI: it takes about TODO minutes.
+test-fresh: deps
+	@$(INSTALL) fresh
+	tests/fresh/test-fresh
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(FUZZ_BUILD)
 
