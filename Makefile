@@ -124,7 +124,7 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-clean:
+clean: clean-windows
 	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(FUZZ_BUILD)
 
 # --- Windows: cross-built with mingw-w64, tested under Wine ------------------
@@ -166,6 +166,5 @@ test-windows: deps
 	$(MAKE) --no-print-directory windows-build && \
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
 
-clean: clean-windows
 clean-windows:
 	rm -rf $(WIN_BUILD) dist
