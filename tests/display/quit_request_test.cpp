@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/quit_request.h"
-#include "tk.h"
+#include "tk/tk.h"
 #include "tk_wait.h"
 
 namespace tivorn {
