@@ -70,10 +70,14 @@ asan: deps
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
 
+# The fuzz targets on the project's own library, which is built for them
+# with clang and the sanitizers above.
 fuzz-build: deps
 	@$(INSTALL) fuzz
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler)
-	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler) \
+	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)"
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 
 # Every target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600); what it learns
 # stays in $(FUZZ_BUILD)/corpus for the next run.
@@ -127,17 +131,19 @@ test-fresh: deps
 	@$(INSTALL) fresh
 	tests/fresh/test-fresh
 
-clean:
+clean: clean-windows
 	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(FUZZ_BUILD)
 
 # --- Windows: cross-built with mingw-w64, tested under Wine ------------------
-#   make windows        dist/tivorn-1.0.0-windows-x64.zip
+#   make windows        dist/tivorn-<version>-windows-x64.zip
 #   make test-windows   the Windows tests under Wine (part of make test)
 # Tcl/Tk are built from the release archives in WIN_DEPS (checked against
 # their SHA256SUMS) once into a cache outside the tree (~/.cache/tivorn).
 WIN_DEPS    ?= $(or $(TIVORN_WIN_DEPS),$(abspath $(CURDIR)/../shared/third_party))
 WIN_BUILD   := build-windows
-WIN_ZIP     := dist/tivorn-1.0.0-windows-x64.zip
+# The version is the one of project() in CMakeLists.txt.
+VERSION     := $(shell sed -n 's/^project.tivorn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WIN_ZIP     := dist/tivorn-$(VERSION)-windows-x64.zip
 WIN_CONFIGURE = prefix=$$(packaging/windows/build-deps.sh "$(WIN_DEPS)" | tail -n 1) && \
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
@@ -173,6 +179,5 @@ test-windows:
 	$(MAKE) --no-print-directory windows-build && \
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
 
-clean: clean-windows
 clean-windows:
 	rm -rf $(WIN_BUILD) dist

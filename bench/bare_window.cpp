@@ -11,7 +11,7 @@
 
 #include "gui/app.h"
 #include "input/null.h"
-#include "tk.h"
+#include "tk/tk.h"
 
 int main() {
   try {

@@ -12,16 +12,17 @@ if(EXISTS ${TIVORN_ICON})
 else()
   set(TIVORN_RC_ICON "// no icon yet: packaging/icons/tivorn.ico is missing")
 endif()
-set(TIVORN_RC_MANIFEST ${TIVORN_ROOT}/packaging/windows/tivorn.exe.manifest)
+set(TIVORN_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/tivorn.exe.manifest)
+configure_file(${TIVORN_ROOT}/packaging/windows/tivorn.exe.manifest.in ${TIVORN_RC_MANIFEST} @ONLY)
 configure_file(${TIVORN_ROOT}/packaging/windows/tivorn.rc.in
   ${CMAKE_CURRENT_BINARY_DIR}/tivorn.rc @ONLY)
 enable_language(RC)
 target_sources(tivorn PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tivorn.rc)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/tivorn.rc APPEND PROPERTY
-  OBJECT_DEPENDS ${TIVORN_RC_MANIFEST} ${TIVORN_ROOT}/packaging/windows/tivorn.rc.in)
+  OBJECT_DEPENDS ${TIVORN_RC_MANIFEST})
 
 # The folder a user unpacks: tivorn.exe with the Tcl/Tk DLLs beside it and
-# their script libraries in lib/ (found relative to the exe, see src/tk.cpp).
+# their script libraries in lib/ (found relative to the exe, see src/tk/tk.cpp).
 set(TIVORN_ZIP_NAME tivorn-${PROJECT_VERSION}-windows-x64.zip)
 set(TIVORN_ZIP ${CMAKE_BINARY_DIR}/${TIVORN_ZIP_NAME} CACHE FILEPATH "Where the Windows zip is written")
 set(TIVORN_STAGE ${CMAKE_BINARY_DIR}/package)

@@ -180,8 +180,6 @@ AppConfig AppConfig::from_dict(const Value& data) {
   return cfg;
 }
 
-std::filesystem::path config_dir() { return platform::config_dir(); }
-
 namespace {
 
 std::filesystem::path config_file(const std::optional<std::filesystem::path>& path) {

@@ -90,7 +90,10 @@ ClickSettings& _fill(ClickSettings& record, const json::Value& values);
 Hotkeys& _fill(Hotkeys& record, const json::Value& values);
 AppConfig& _fill(AppConfig& record, const json::Value& values);
 
-// The per-platform configuration folder; computes the path only.
+// The folder that holds config.json: %APPDATA%\Tivorn on Windows,
+// ~/Library/Application Support/Tivorn on macOS, $XDG_CONFIG_HOME/tivorn or
+// ~/.config/tivorn elsewhere. Computes the path only. Defined per system in
+// src/platform/.
 std::filesystem::path config_dir();
 
 // A configuration as read at start-up, and what the user should hear about

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "gui/session_end.h"
 #include "gui/session_notice.h"
 #include "gui/theme.h"
 #include "gui/window_icon.h"
@@ -82,11 +81,6 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   announce_wayland_session(*this);
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
-  quit_at_session_end(root, tcl, [this] {
-    _quit();
-    engine->join(SESSION_END_JOIN_S);
-    player->join(SESSION_END_JOIN_S);
-  });
   _start_polling();
 }
 

@@ -29,12 +29,12 @@
 #include "input/facility.h"
 #include "macro.h"
 #include "settings.h"
-#include "tk.h"
-#include "tk_wakeup.h"
+#include "tk/tk.h"
+#include "tk/wakeup.h"
+#include "version.h"
 
 namespace tivorn {
 
-inline constexpr const char* VERSION = "1.0.0";
 inline constexpr const char* MIN_SIZE = "5c";
 inline constexpr int FULL_MIN_W = 600;
 inline constexpr int FULL_MIN_H = 460;

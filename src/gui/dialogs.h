@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn {
 

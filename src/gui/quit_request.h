@@ -1,7 +1,8 @@
-// Ending the program from outside its window the way the close button does.
-// Whatever must close the window without a click on it (a signal, the end
-// of the desktop session, another thread) calls request_quit(); the window
-// registers its close handler with a QuitReceiver while it runs.
+// Ending the program from another thread the way the close button does:
+// such a thread calls request_quit(); the window registers its close
+// handler with a QuitReceiver while it runs. (The system's own requests,
+// signals and the end of the session, reach the window through its
+// SessionWatch, session/session_watch.h.)
 #pragma once
 
 #include <functional>
@@ -19,14 +20,11 @@ class QuitReceiver {
   QuitReceiver& operator=(const QuitReceiver&) = delete;
 };
 
-// Closes the window the way its close button does. Called on the UI thread
-// (from an event handler, such as the one for the end of a Windows session,
-// which must be done when it returns), the close runs at once, before this
-// returns. Called on any other thread, it is handed to the UI thread's event
-// loop, which runs it soon, also inside a modal dialog's loop. Returns false
-// when no receiver exists (the window is not up yet, or gone).
-// Not for signal handlers: a signal reaches this through the platform's
-// input::SessionWatch.
+// Closes the window the way its close button does. Called on the UI thread,
+// the close runs at once, before this returns. Called on any other thread,
+// it is handed to the UI thread's event loop, which runs it soon, also
+// inside a modal dialog's loop. Returns false when no receiver exists (the
+// window is not up yet, or gone). Not for signal handlers.
 bool request_quit();
 
 }  // namespace tivorn

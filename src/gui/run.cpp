@@ -7,7 +7,7 @@
 
 #include "gui/quit_request.h"
 #include "instance/instance.h"
-#include "input/session_watch.h"
+#include "session/session_watch.h"
 
 namespace tivorn {
 
@@ -42,12 +42,14 @@ int run(const RunParts& parts) {
   // the front and ends here, before it reads a configuration or a hotkey.
   std::unique_ptr<InstanceClaim> instance = claim_instance(*tk);
   if (!instance) return 0;
-  // From here on a signal closes the window as its close button does, and a
-  // lost display ends the program with one line instead of Xlib's exit from
-  // whichever thread noticed. Made before the window, gone after it.
-  input::SessionWatch watch;
+  // From here on a lost display ends the program with one line instead of
+  // Xlib's exit from whichever thread noticed, and once the window is up the
+  // system's requests to quit close it as its close button does. Made before
+  // the window, gone after it.
+  std::optional<SessionWatch> watch;
   std::unique_ptr<TivornApp> app;
   try {
+    watch.emplace();
     LoadedConfig loaded = read_config();
     app = parts.make_app ? parts.make_app(*tk, std::move(loaded.config))
                          : std::make_unique<TivornApp>(*tk, std::move(loaded.config));
@@ -72,14 +74,24 @@ int run(const RunParts& parts) {
     return 1;
   }
   {
-    QuitReceiver quit([&] {
+    const auto close = [&] {
       if (tk->alive()) app->_quit();
-    });
-    watch.save_on_display_loss([&] { return app->_save_config(); });
+    };
+    QuitReceiver receiver(close);
+    SessionWatch::Reports reports;
+    reports.quit = [&] {
+      close();
+      // The system may end the process as soon as this returns: what the
+      // workers press is released first.
+      app->engine->join(SESSION_END_JOIN_S);
+      app->player->join(SESSION_END_JOIN_S);
+    };
+    reports.save = [&] { return app->_save_config(); };
+    watch->report_to(std::move(reports));
     tk->mainloop();
-    // The window is gone and the configuration written: what the display's
-    // loss could still interrupt has nothing left to save.
-    watch.save_on_display_loss({});
+    // The window is gone and the configuration written: nothing is left to
+    // close, and nothing that the display's loss could still interrupt.
+    watch->report_to({});
   }
   send_pending_display_requests(*tk);
   return 0;

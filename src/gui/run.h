@@ -6,7 +6,7 @@
 
 #include "gui/app.h"
 #include "gui/dialogs.h"
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn {
 
@@ -22,7 +22,7 @@ struct RunParts {
 // box "Start fehlgeschlagen:\n{message}" and status 1. SIGTERM, SIGINT and
 // SIGHUP close the window as its close button does (status 0); a display
 // lost on the way ends the process from within, with one line on stderr
-// and input::DISPLAY_LOST_STATUS (input/session_watch.h).
+// and DISPLAY_LOST_STATUS (session/session_watch.h).
 int run(const RunParts& parts = {});
 
 }  // namespace tivorn

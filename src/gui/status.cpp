@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "gui/app.h"
-#include "gui/text.h"
 #include "gui/theme.h"
+#include "unicode.h"
 
 namespace tivorn {
 
@@ -260,7 +260,7 @@ void TivornApp::_poll() {
 }
 
 void TivornApp::_set_status(const std::string& text, bool active) {
-  const std::string shown = upper(text);
+  const std::string shown = unicode::upper(text);
   show_text(status_label, shown);
   show_text(mini_status, shown);
   if (_status_active == active) return;

@@ -2,8 +2,8 @@
 #include "gui/theme.h"
 
 #include "gui/app.h"
-#include "gui/text.h"
 #include "platform/platform.h"
+#include "unicode.h"
 
 namespace tivorn {
 
@@ -174,7 +174,7 @@ tk::Widget TivornApp::_card(const tk::Widget& parent, const std::string& title) 
   root.call({"pack", wrap, "-fill", "x", "-pady", tk::list({0, 12}), "-padx", tk::list({0, 2})});
   tk::Widget card = root.make("ttk::frame", outer, {"-padding", tk::list({12, 8, 12, 10})});
   root.call({"pack", card, "-fill", "both", "-expand", 1, "-padx", BORDER, "-pady", BORDER});
-  tk::Widget head = root.make("ttk::label", card, {"-text", upper(title), "-style", "Head.TLabel"});
+  tk::Widget head = root.make("ttk::label", card, {"-text", unicode::upper(title), "-style", "Head.TLabel"});
   root.call({"grid", head, "-row", 0, "-column", 0, "-columnspan", 6, "-sticky", "w", "-pady",
              tk::list({0, 8})});
   return card;

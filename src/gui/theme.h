@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn {
 

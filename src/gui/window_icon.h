@@ -2,7 +2,7 @@
 // implementation per platform: win32_window_icon.cpp, x11_window_icon.cpp.
 #pragma once
 
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "input/win32_keys.h"
-#include "input/win32_text.h"
 #include "input/win32_typing.h"
+#include "platform/win32_text.h"
 
 namespace tivorn::input::win32 {
 
@@ -84,7 +84,7 @@ KeyEvent KeyDescriber::describe_key(const KBDLLHOOKSTRUCT& key, bool pressed) {
     if (is_low_surrogate(unit) && high_surrogate_ != 0) units += high_surrogate_;
     units += unit;
     if (!pressed || !is_low_surrogate(unit)) high_surrogate_ = 0;
-    event.char_ = utf8_of(units);
+    event.char_ = platform::win32::narrow(units);
     return event;
   }
 
@@ -100,7 +100,7 @@ KeyEvent KeyDescriber::describe_key(const KBDLLHOOKSTRUCT& key, bool pressed) {
   if (mapped & 0x80000000u) {
     // A dead key: its accent, without starting a sequence of our own.
     const auto accent = static_cast<char16_t>(mapped & 0xFFFF);
-    if (accent != 0) event.char_ = utf8_of(std::u16string(1, accent));
+    if (accent != 0) event.char_ = platform::win32::narrow(std::u16string(1, accent));
     return event;
   }
 
@@ -117,7 +117,7 @@ KeyEvent KeyDescriber::describe_key(const KBDLLHOOKSTRUCT& key, bool pressed) {
   const int count = ToUnicodeEx(vk, key.scanCode, state, buffer, 8, KEEP_KEYBOARD_STATE, layout);
   if (count > 0) {
     std::u16string units(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(count));
-    event.char_ = utf8_of(units);
+    event.char_ = platform::win32::narrow(units);
   }
   return event;
 }

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn {
 

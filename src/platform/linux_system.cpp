@@ -6,17 +6,23 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "settings.h"
 
-namespace tivorn::platform {
+namespace tivorn {
 
 std::filesystem::path config_dir() {
   // The XDG rules: an empty or relative value counts as unset.
-  if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
+  if (auto xdg = platform::environment("XDG_CONFIG_HOME");
+      xdg && std::filesystem::path(*xdg).is_absolute())
     return std::filesystem::path(*xdg) / "tivorn";
-  return home_dir() / ".config" / "tivorn";
+  return platform::home_dir() / ".config" / "tivorn";
 }
 
-void enable_dpi_awareness() {}
+void _enable_dpi_awareness() {}
+
+}  // namespace tivorn
+
+namespace tivorn::platform {
 
 BaseFont base_font() { return {"", 10}; }
 

@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "settings.h"
 
-namespace tivorn::platform {
+namespace tivorn {
 
 std::filesystem::path config_dir() {
-  return home_dir() / "Library" / "Application Support" / "Tivorn";
+  return platform::home_dir() / "Library" / "Application Support" / "Tivorn";
 }
 
-void enable_dpi_awareness() {}
+void _enable_dpi_awareness() {}
+
+}  // namespace tivorn
+
+namespace tivorn::platform {
 
 BaseFont base_font() { return {"Menlo", 12}; }
 

@@ -2,6 +2,8 @@
 // folders, files, the window's font and hints, threads and timers, and the
 // hotkey listener process. One declaration here, one definition per system
 // in src/platform/<system>_*.cpp (posix_ files serve Linux and macOS alike).
+// The configuration folder, config_dir() of settings.h, and the start-up
+// step at the end of this file are defined there too.
 //
 // Text is UTF-8 everywhere inside the program; only the Windows files turn
 // it into UTF-16 at the system's calls.
@@ -35,11 +37,6 @@ std::optional<std::string> environment(const char* name);
 // The user's home folder; empty when the system names none.
 std::filesystem::path home_dir();
 
-// The folder that holds config.json: %APPDATA%\Tivorn on Windows,
-// ~/Library/Application Support/Tivorn on macOS, $XDG_CONFIG_HOME/tivorn or
-// ~/.config/tivorn elsewhere. Computes the path only.
-std::filesystem::path config_dir();
-
 // Line break of the text files the user's editors expect: CR LF on
 // Windows, LF elsewhere.
 extern const std::string_view NEWLINE;
@@ -67,13 +64,6 @@ std::string read_user_file(const std::filesystem::path& path,
 // nothing is left behind, and a std::runtime_error names the path and says
 // what the system said.
 void replace_file(const std::filesystem::path& path, std::string_view bytes);
-
-// ---- Start-up ----
-
-// Windows: makes the process per-monitor DPI aware before any window exists,
-// so that window, picker and input facility all count physical pixels.
-// Nothing elsewhere.
-void enable_dpi_awareness();
 
 // ---- The window ----
 
@@ -156,3 +146,12 @@ bool follow_parent(std::optional<long> parent_id);
 bool write_to_parent(long channel, std::string_view text);
 
 }  // namespace tivorn::platform
+
+namespace tivorn {
+
+// Windows: makes the process per-monitor DPI aware before any window exists,
+// so that window, picker and input facility all count physical pixels.
+// Nothing elsewhere. Called by main only.
+void _enable_dpi_awareness();
+
+}  // namespace tivorn

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32_text.h"
+#include "settings.h"
 
 namespace tivorn::platform {
 
@@ -83,11 +84,6 @@ std::filesystem::path home_dir() {
   auto path = environment("HOMEPATH");
   if (drive && path) return path_from_utf8(*drive + *path);
   return {};
-}
-
-std::filesystem::path config_dir() {
-  const auto appdata = environment("APPDATA");
-  return (appdata ? path_from_utf8(*appdata) : home_dir()) / "Tivorn";
 }
 
 std::string read_user_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
@@ -168,3 +164,12 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 }  // namespace tivorn::platform
+
+namespace tivorn {
+
+std::filesystem::path config_dir() {
+  const auto appdata = platform::environment("APPDATA");
+  return (appdata ? platform::path_from_utf8(*appdata) : platform::home_dir()) / "Tivorn";
+}
+
+}  // namespace tivorn

@@ -4,12 +4,12 @@
 #include "platform/platform.h"
 #include "platform/win32_text.h"
 
-namespace tivorn::platform {
+namespace tivorn {
 
-void enable_dpi_awareness() {
+void _enable_dpi_awareness() {
   // Looked up at run time: systems before Windows 8.1 lack shcore, and
   // both results are ignored (a second setting is refused, not harmful).
-  if (HMODULE shcore = win32::system_library(L"shcore.dll")) {
+  if (HMODULE shcore = platform::win32::system_library(L"shcore.dll")) {
     using SetAwareness = HRESULT(WINAPI*)(int);
     if (auto set = reinterpret_cast<SetAwareness>(
             reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
@@ -17,13 +17,17 @@ void enable_dpi_awareness() {
       return;
     }
   }
-  if (HMODULE user32 = win32::system_library(L"user32.dll")) {
+  if (HMODULE user32 = platform::win32::system_library(L"user32.dll")) {
     using SetAware = BOOL(WINAPI*)();
     if (auto set = reinterpret_cast<SetAware>(
             reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
       set();
   }
 }
+
+}  // namespace tivorn
+
+namespace tivorn::platform {
 
 BaseFont base_font() { return {"Consolas", 10}; }
 

@@ -21,6 +21,11 @@ std::string narrow(std::wstring_view utf16) {
   return out;
 }
 
+std::string narrow(std::u16string_view utf16) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t holds UTF-16");
+  return narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(utf16.data()), utf16.size()));
+}
+
 std::string system_message(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

@@ -10,6 +10,9 @@ namespace tivorn::platform::win32 {
 
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
+// The same for UTF-16 as char16_t, as keyboard hooks and window messages
+// give it. An unpaired surrogate becomes U+FFFD.
+std::string narrow(std::u16string_view utf16);
 // The system's own text for an error code, as UTF-8, without the trailing
 // line break.
 std::string system_message(DWORD code);

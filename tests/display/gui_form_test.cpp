@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/text.h"
 #include "gui_fixture.h"
 #include "json.h"
 #include "settings.h"
+#include "unicode.h"
 
 namespace tivorn {
 namespace {
 
 using test::GuiTest;
+using unicode::upper;
 
 // What collecting gives: the configuration, or the failure's message.
 struct Collected {

@@ -9,33 +9,15 @@
 #include <vector>
 
 #include "gui/session_notice.h"
+#include "environment.h"
 #include "gui_fixture.h"
 
 namespace tivorn {
 namespace {
 
 using test::GuiTest;
+using test::ScopedEnvironment;
 using test::pump_until;
-
-// Sets or removes environment variables for as long as it lives.
-class Environment {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 const std::string SHOWN_NOTICE = "WAYLAND: NUR X11-PROGRAMME";
 
@@ -64,7 +46,7 @@ class WaylandNotice : public GuiTest {
     ASSERT_TRUE(pump_until(tk_, [&] { return position_reads() >= start + 2; }));
   }
 
-  Environment env_;
+  ScopedEnvironment env_;
 };
 
 struct SessionCase {

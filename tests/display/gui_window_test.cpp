@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include "gui/text.h"
 #include "gui/theme.h"
 #include "gui_fixture.h"
+#include "unicode.h"
 
 namespace tivorn {
 namespace {
@@ -16,6 +16,7 @@ namespace {
 using test::GuiTest;
 using test::pump_until;
 using test::settle;
+using unicode::upper;
 
 TEST_F(GuiTest, TitleAndMinimumSizeOfFiveCentimetres) {
   open();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.h"
 #include "event_log.h"
 #include "input/x11_listen.h"
 #include "polling.h"
@@ -184,8 +185,7 @@ TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
 }
 
 TEST(ListenerLifecycle, WithoutADisplayStartFailsWithAMessage) {
-  const std::string saved = std::getenv("DISPLAY");
-  ::unsetenv("DISPLAY");
+  test::ScopedEnvironment no_display("DISPLAY", std::nullopt);
   auto listener = input::x11::make_mouse_listener({});
   try {
     listener->start();
@@ -193,7 +193,6 @@ TEST(ListenerLifecycle, WithoutADisplayStartFailsWithAMessage) {
   } catch (const input::Error& e) {
     EXPECT_NE(std::string(e.what()).find("DISPLAY"), std::string::npos) << e.what();
   }
-  ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

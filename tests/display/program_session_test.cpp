@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "input/session_watch.h"
+#include "environment.h"
 #include "polling.h"
+#include "session/session_watch.h"
 #include "program_runner.h"
 #include "settings.h"
 #include "temp_dir.h"
-#include "tk.h"
+#include "tk/tk.h"
 #include "x_desktop.h"
 #include "x_server.h"
 #include "xdotool.h"
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgramSession, LosingTheDisplayEndsWithOneLineAndSavesTheForm) {
   test::PrivateXServer server;
   ASSERT_TRUE(server.started()) << "Xvfb did not start";
-  test::DisplayOverride on_private_server(server.display());
+  test::ScopedEnvironment on_private_server("DISPLAY", server.display());
 
   AppConfig config = holding_config("mouse", "");
   config.click.hold_ms = 0;
@@ -184,7 +185,7 @@ TEST_F(ProgramSession, LosingTheDisplayEndsWithOneLineAndSavesTheForm) {
 
   const auto status = run_->wait_exit(GENEROUS);
   ASSERT_TRUE(status.has_value()) << "the program did not end by itself:\n" << run_->output();
-  EXPECT_EQ(*status, input::DISPLAY_LOST_STATUS);
+  EXPECT_EQ(*status, DISPLAY_LOST_STATUS);
   EXPECT_EQ(run_->output(), "Tivorn: Die Verbindung zum X-Display \u201E" + server.display() +
                                 "\u201C ist abgebrochen; die Einstellungen sind gespeichert.\n");
   EXPECT_EQ(home_.read("tivorn/config.json"), expected_text(with_target(config)));
@@ -211,7 +212,7 @@ TEST_F(ProgramSession, CuttingTheWindowsConnectionStillLetsGoOfEverything) {
 
   const auto status = run_->wait_exit(GENEROUS);
   ASSERT_TRUE(status.has_value()) << "the program did not end by itself:\n" << run_->output();
-  EXPECT_EQ(*status, input::DISPLAY_LOST_STATUS);
+  EXPECT_EQ(*status, DISPLAY_LOST_STATUS);
   const char* display = std::getenv("DISPLAY");
   EXPECT_EQ(run_->output(), std::string("Tivorn: Die Verbindung zum X-Display \u201E") + display +
                                 "\u201C ist abgebrochen; die Einstellungen sind gespeichert.\n");

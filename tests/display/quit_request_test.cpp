@@ -1,6 +1,7 @@
-// request_quit(): the one way to close the window from outside it. On the
-// UI thread it closes at once; from any other thread it goes through the
-// UI thread's event loop; without a receiver it reaches nobody.
+// request_quit(): closing the window from outside it the way its close
+// button does. On the UI thread it closes at once; from any other thread it
+// goes through the UI thread's event loop; without a receiver it reaches
+// nobody.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "gui/quit_request.h"
-#include "tk.h"
+#include "tk/tk.h"
 #include "tk_wait.h"
 
 namespace tivorn {

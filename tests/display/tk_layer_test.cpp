@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tk.h"
+#include "environment.h"
+#include "tk/tk.h"
 #include "tk_wait.h"
 
 namespace tivorn {
@@ -200,16 +201,13 @@ TEST_F(TkLayer, MainloopEndsWhenTheRootIsDestroyed) {
 }
 
 TEST(TkWithoutDisplay, CreatingTheInterpreterFailsWithTksMessage) {
-  const char* display = std::getenv("DISPLAY");
-  std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
-  unsetenv("DISPLAY");
+  test::ScopedEnvironment no_display("DISPLAY", std::nullopt);
   try {
     tk::Interp tk;
     FAIL() << "Tk started without a display";
   } catch (const tk::Error& error) {
     EXPECT_NE(std::string(error.what()).find("display"), std::string::npos) << error.what();
   }
-  if (saved) setenv("DISPLAY", saved->c_str(), 1);
 }
 
 }  // namespace

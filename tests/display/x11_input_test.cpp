@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "environment.h"
 #include "input/x11_facility.h"
 #include "polling.h"
 #include "xprobe.h"
@@ -68,8 +69,7 @@ class X11Input : public ::testing::Test {
 };
 
 TEST(X11Facility, NoDisplayIsReportedClearly) {
-  const char* saved = std::getenv("DISPLAY");
-  const std::string display = saved ? saved : "";
+  test::ScopedEnvironment environment;
   struct Case {
     const char* value;  // nullptr: unset
     std::string message;
@@ -80,10 +80,7 @@ TEST(X11Facility, NoDisplayIsReportedClearly) {
       {":4711", "Das X-Display „:4711“ lässt sich nicht öffnen."},
   };
   for (const auto& c : cases) {
-    if (c.value)
-      setenv("DISPLAY", c.value, 1);
-    else
-      unsetenv("DISPLAY");
+    environment.set("DISPLAY", c.value ? std::optional<std::string>(c.value) : std::nullopt);
     try {
       input::x11::X11Facility facility;
       ADD_FAILURE() << "opened without a display";
@@ -91,7 +88,7 @@ TEST(X11Facility, NoDisplayIsReportedClearly) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
-  setenv("DISPLAY", display.c_str(), 1);
+  environment.restore();
   EXPECT_TRUE(input::system_facility_available());
 }
 

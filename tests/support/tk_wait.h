@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "tk.h"
+#include "tk/tk.h"
 
 namespace tivorn::test {
 

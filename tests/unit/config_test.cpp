@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "settings.h"
 #include "temp_dir.h"
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include "environment.h"  // for the tests of the Linux folder below
+#endif
 
 namespace tivorn {
 
@@ -454,30 +456,15 @@ TEST(ConfigFill, ChangesTheGivenRecordAndIgnoresNonObjects) {
 
 #if !defined(_WIN32) && !defined(__APPLE__)
 
-// Sets environment variables for one test and puts the old values back.
+// Sets environment variables for one test; the old values come back after it.
 class ConfigEnvironmentTest : public ::testing::Test {
  protected:
   void set(const char* name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    environment_.set(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_;
+  test::ScopedEnvironment environment_;
 };
 
 TEST_F(ConfigEnvironmentTest, ConfigDirFollowsXdgConfigHome) {

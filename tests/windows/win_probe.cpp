@@ -6,7 +6,7 @@
 #include <future>
 #include <stdexcept>
 
-#include "input/win32_text.h"
+#include "platform/win32_text.h"
 
 namespace tivorn::wintest {
 
@@ -207,7 +207,7 @@ LRESULT CALLBACK WinProbe::procedure(HWND window, UINT message, WPARAM w, LPARAM
       self->high_surrogate_ = 0;
       ProbeEvent e;
       e.kind = Kind::character;
-      e.text = input::win32::utf8_of(units);
+      e.text = platform::win32::narrow(units);
       e.time = static_cast<DWORD>(GetMessageTime());
       self->add(e);
       return 0;

@@ -4,25 +4,11 @@
 # made one for the whole run. Entries are whole binaries: asking a gtest
 # binary for its list under Wine costs a Wine start per test.
 
-tivorn_add_googletest()
 if(CMAKE_CROSSCOMPILING)
   set(TIVORN_WINE ${TIVORN_TESTS_DIR}/wine/with-wine-prefix wine)
 else()
   set(TIVORN_WINE)  # built on Windows: the tests run as they are
 endif()
-
-# The portable part of the test helpers; the rest speaks X11 or /proc.
-add_library(tivorn_test_support STATIC
-  ${TIVORN_TESTS_DIR}/support/empty.cpp
-  ${TIVORN_TESTS_DIR}/support/polling.cpp
-  ${TIVORN_TESTS_DIR}/support/temp_dir.cpp
-  ${TIVORN_TESTS_DIR}/support/scripted_dialogs.cpp
-  ${TIVORN_TESTS_DIR}/support/tk_wait.cpp)
-target_include_directories(tivorn_test_support PUBLIC ${TIVORN_TESTS_DIR}/support)
-target_compile_options(tivorn_test_support PRIVATE -Wall -Wextra)
-target_link_libraries(tivorn_test_support PUBLIC tivorn_core GTest::gtest)
-target_compile_definitions(tivorn_test_support PUBLIC
-  TIVORN_TEST_DATA_DIR="${TIVORN_TESTS_DIR}/data")
 
 # Unit tests: the same sources as on Linux, but those that need POSIX: the
 # hotkey manager's (/proc) and the user files' (a full disk through
@@ -32,7 +18,6 @@ list(REMOVE_ITEM TIVORN_UNIT_TESTS
   ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
   ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
-target_compile_options(unit_tests PRIVATE -Wall -Wextra)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
 # Tests that reach the window code load Tcl/Tk's DLLs, which Windows looks
 # for beside the program.
@@ -57,18 +42,14 @@ add_test(NAME wine_unit_tests
   COMMAND ${TIVORN_WINE} $<TARGET_FILE:unit_tests> --gtest_filter=-${TIVORN_UNIT_TESTS_FILTER})
 set_tests_properties(wine_unit_tests PROPERTIES TIMEOUT 900 LABELS wine)
 
-# Tests of the Windows input facility against a probe window: their own
-# folder, which also builds on its own.
-if(EXISTS ${TIVORN_TESTS_DIR}/windows/CMakeLists.txt)
-  add_subdirectory(${TIVORN_TESTS_DIR}/windows ${CMAKE_CURRENT_BINARY_DIR}/windows)
-endif()
+# Tests of the Windows input facility against a probe window.
+add_subdirectory(${TIVORN_TESTS_DIR}/windows ${CMAKE_CURRENT_BINARY_DIR}/windows)
 
 # tivorn.exe from the zip, end to end: a test window that logs the clicks it
 # gets, a tool that closes a window or ends the session for it, and the
 # script that drives them with xdotool.
 foreach(tool click_target window_tool)
   add_executable(${tool} ${TIVORN_TESTS_DIR}/wine/${tool}.cpp)
-  target_compile_options(${tool} PRIVATE -Wall -Wextra)
   target_compile_definitions(${tool} PRIVATE UNICODE _UNICODE)
   target_link_libraries(${tool} PRIVATE tivorn::static_runtime)
 endforeach()
@@ -78,9 +59,3 @@ if(CMAKE_CROSSCOMPILING)
       ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
   set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
 endif()
-
-# The screenshots program of the Linux build, for pictures of the window
-# under Wine (make screenshots runs it from the unpacked zip).
-add_executable(screenshots ${TIVORN_TESTS_DIR}/tools/screenshots.cpp)
-target_compile_options(screenshots PRIVATE -Wall -Wextra)
-target_link_libraries(screenshots PRIVATE tivorn_test_support)

@@ -1,4 +1,4 @@
-#include "tk_wakeup.h"
+#include "tk/wakeup.h"
 
 #include <tcl.h>
 

@@ -4,32 +4,9 @@
 
 namespace tivorn::test {
 
-namespace {
-
-std::optional<std::string> getenv_opt(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void restore_env(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-}  // namespace
-
-ConfigHome::ConfigHome(const std::filesystem::path& folder)
-    : old_xdg_(getenv_opt("XDG_CONFIG_HOME")), old_home_(getenv_opt("HOME")) {
-  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  setenv("HOME", folder.c_str(), 1);
-}
-
-ConfigHome::~ConfigHome() {
-  restore_env("XDG_CONFIG_HOME", old_xdg_);
-  restore_env("HOME", old_home_);
+ConfigHome::ConfigHome(const std::filesystem::path& folder) {
+  environment_.set("XDG_CONFIG_HOME", folder.string());
+  environment_.set("HOME", folder.string());
 }
 
 GuiTest::GuiTest() = default;

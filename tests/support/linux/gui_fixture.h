@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.h"
 #include "gui/app.h"
 #include "input/null.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
-#include "tk.h"
+#include "tk/tk.h"
 #include "tk_wait.h"
 
 namespace tivorn::test {
@@ -22,12 +23,9 @@ namespace tivorn::test {
 class ConfigHome {
  public:
   explicit ConfigHome(const std::filesystem::path& folder);
-  ~ConfigHome();
-  ConfigHome(const ConfigHome&) = delete;
-  ConfigHome& operator=(const ConfigHome&) = delete;
 
  private:
-  std::optional<std::string> old_xdg_, old_home_;
+  ScopedEnvironment environment_;
 };
 
 class GuiTest : public ::testing::Test {

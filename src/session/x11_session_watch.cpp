@@ -3,8 +3,8 @@
 // Signals: the handler writes the signal's number into a pipe and does
 // nothing else (write is async-signal-safe; Tcl's own async marks take a
 // mutex in Tcl 8.6). The pipe's reading end is a Tcl file handler of the UI
-// thread, so the close runs from the event loop, where the close button's
-// handler would run too.
+// thread, so the window's quit function runs from the event loop, where the
+// close button's handler would run too.
 //
 // Lost display: Xlib calls the I/O error handler on whichever thread met the
 // error, and ends the process itself if the handler returns. Only the UI
@@ -15,7 +15,7 @@
 // holds (which only gets through where the server lives on), and ends the
 // process with _exit: exit() would run static destructors and Tcl's exit
 // handlers, which talk to the dead display and would land here again.
-#include "input/session_watch.h"
+#include "session/session_watch.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -34,10 +34,9 @@
 #include <string>
 #include <utility>
 
-#include "gui/quit_request.h"
 #include "input/x11_facility.h"
 
-namespace tivorn::input {
+namespace tivorn {
 
 namespace {
 
@@ -65,7 +64,7 @@ pthread_t ui_thread{};
 
 // Set and read on the UI thread only (or before the handlers exist).
 struct WatchState {
-  std::function<bool()> save;
+  SessionWatch::Reports reports;
   struct sigaction old_actions[SIGNAL_COUNT]{};
   bool installed[SIGNAL_COUNT]{};
   XIOErrorHandler old_io_handler = nullptr;
@@ -137,7 +136,7 @@ bool on_ui_thread() { return pthread_equal(pthread_self(), ui_thread) != 0; }
 // server this meets the next I/O error, which ends the process.
 void let_go_of_everything() {
   try {
-    auto facility = std::dynamic_pointer_cast<x11::X11Facility>(system_facility());
+    auto facility = std::dynamic_pointer_cast<input::x11::X11Facility>(input::system_facility());
     if (facility) facility->let_go(LET_GO_WAIT);
   } catch (const std::exception&) {
     // No facility to be had: nothing of ours is held.
@@ -151,9 +150,9 @@ void let_go_of_everything() {
   if (state->in_last_words) end_process(state->saved);
   state->in_last_words = true;
   if (ending.exchange(true)) wait_for_the_end();  // another thread is ending it
-  if (state->save) {
+  if (state->reports.save) {
     try {
-      state->saved = state->save();
+      state->saved = state->reports.save();
     } catch (...) {
       state->saved = false;
     }
@@ -171,8 +170,8 @@ int on_io_error(Display*) {
   end_process(std::nullopt);
 }
 
-// The signal did not close a window (none takes requests yet, or any more):
-// it does what it did before the watch.
+// No window takes the signal (none yet, or none any more): it does what it
+// did before the watch.
 void pass_on(int signal_number) {
   for (int i = 0; i < SIGNAL_COUNT; ++i) {
     if (QUIT_SIGNALS[i] != signal_number || !state->installed[i]) continue;
@@ -188,7 +187,13 @@ void on_pipe_readable(ClientData, int) {
   while ((count = read(pipe_read.load(), marks, sizeof marks)) > 0) {
     for (ssize_t i = 0; i < count && state != nullptr; ++i) {
       if (marks[i] == DISPLAY_LOST_MARK) last_words();
-      if (!request_quit()) pass_on(marks[i]);
+      if (state->reports.quit) {
+        // A copy: quit may well give the watch new reports.
+        const std::function<void()> quit = state->reports.quit;
+        quit();
+      } else {
+        pass_on(marks[i]);
+      }
     }
   }
 }
@@ -231,6 +236,6 @@ SessionWatch::~SessionWatch() {
   delete std::exchange(state, nullptr);
 }
 
-void SessionWatch::save_on_display_loss(std::function<bool()> save) { state->save = std::move(save); }
+void SessionWatch::report_to(Reports reports) { state->reports = std::move(reports); }
 
-}  // namespace tivorn::input
+}  // namespace tivorn

@@ -1,6 +1,7 @@
-#include "tk.h"
+#include "tk/tk.h"
 
-#include <platform/tk_header.h>
+#include <tcl.h>
+#include <tk.h>
 
 #include <mutex>
 #include <utility>

@@ -72,19 +72,4 @@ void PrivateXServer::kill() {
   pid_ = -1;
 }
 
-DisplayOverride::DisplayOverride(const std::string& display) {
-  if (const char* now = std::getenv("DISPLAY")) {
-    had_ = true;
-    saved_ = now;
-  }
-  setenv("DISPLAY", display.c_str(), 1);
-}
-
-DisplayOverride::~DisplayOverride() {
-  if (had_)
-    setenv("DISPLAY", saved_.c_str(), 1);
-  else
-    unsetenv("DISPLAY");
-}
-
 }  // namespace tivorn::test

@@ -30,17 +30,5 @@ class PrivateXServer {
   std::string display_;
 };
 
-// Points DISPLAY at another server while it exists, then back.
-class DisplayOverride {
- public:
-  explicit DisplayOverride(const std::string& display);
-  ~DisplayOverride();
-  DisplayOverride(const DisplayOverride&) = delete;
-  DisplayOverride& operator=(const DisplayOverride&) = delete;
-
- private:
-  bool had_ = false;
-  std::string saved_;
-};
 
 }  // namespace tivorn::test

@@ -2,15 +2,17 @@
 // top-level window whether it may end, WM_ENDSESSION tells them the answer,
 // and after WM_ENDSESSION returns the process may be ended at any moment.
 // Unlike an X server, Windows does not release the keys and buttons that a
-// dead process pressed through SendInput, so the program stops, releases
-// and saves while it handles WM_ENDSESSION.
+// dead process pressed through SendInput, so the window's quit function
+// stops, releases and saves while WM_ENDSESSION is handled.
 //
 // Tk's own window procedure turns WM_QUERYENDSESSION into the protocol
 // WM_SAVE_YOURSELF, but a handler that destroys the window there makes the
-// answer "no" and holds the log-off up. A hidden window of our own takes both
-// messages instead: it always says "yes" and quits when the end is certain
-// (a log-off that another program refused goes on running).
-#include "gui/session_end.h"
+// answer "no" and holds the log-off up. A hidden window of the watch's own
+// takes both messages instead: it always says "yes" and quits when the end
+// is certain (a log-off that another program refused goes on running).
+//
+// There are no quit signals and no display connection to lose here.
+#include "session/session_watch.h"
 
 #include <windows.h>
 
@@ -23,10 +25,8 @@ namespace {
 
 constexpr wchar_t WATCH_CLASS[] = L"TivornSessionEnd";
 
-// Owned by the hidden window; deleted with it.
-struct Watch {
-  std::function<void()> quit;
-};
+// The hidden window; the watch's reports live in its user data.
+HWND watch_window = nullptr;
 
 LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -34,16 +34,14 @@ LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  auto* watch = reinterpret_cast<Watch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* reports = reinterpret_cast<SessionWatch::Reports*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam && watch && watch->quit) {
-        // quit destroys Tk's root and with it this window and its Watch, so
-        // the function is taken out first and nothing of the window is
-        // touched afterwards.
-        std::function<void()> quit = std::exchange(watch->quit, nullptr);
+      if (wparam && reports && reports->quit) {
+        // Once only: the session ends after this, whatever comes next.
+        std::function<void()> quit = std::exchange(reports->quit, nullptr);
         try {
           quit();
         } catch (...) {
@@ -53,7 +51,7 @@ LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      delete watch;
+      delete reports;
       return DefWindowProcW(window, message, wparam, lparam);
     default:
       return DefWindowProcW(window, message, wparam, lparam);
@@ -62,7 +60,7 @@ LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-void quit_at_session_end(tk::Interp&, tk::Callbacks& callbacks, std::function<void()> quit) {
+SessionWatch::SessionWatch() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = watch_proc;
@@ -70,19 +68,22 @@ void quit_at_session_end(tk::Interp&, tk::Callbacks& callbacks, std::function<vo
   window_class.lpszClassName = WATCH_CLASS;
   if (!RegisterClassW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throw std::runtime_error("Das Ende der Windows-Sitzung lässt sich nicht beobachten.");
-  auto* watch = new Watch{std::move(quit)};
+  auto* reports = new Reports;
   // A top-level window, never shown: message-only windows are not asked
   // when the session ends.
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, WATCH_CLASS, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, instance, watch);
-  if (!window) {
-    delete watch;
+  watch_window = CreateWindowExW(WS_EX_TOOLWINDOW, WATCH_CLASS, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, instance, reports);
+  if (!watch_window) {
+    delete reports;
     throw std::runtime_error("Das Ende der Windows-Sitzung lässt sich nicht beobachten.");
   }
-  // The hidden window lives as long as the main window.
-  callbacks.bind(".", "<Destroy>", {"%W"}, [window](const tk::Args& fields) {
-    if (fields.at(0) == ".") DestroyWindow(window);
-  });
+}
+
+SessionWatch::~SessionWatch() { DestroyWindow(std::exchange(watch_window, nullptr)); }
+
+void SessionWatch::report_to(Reports reports) {
+  auto* current = reinterpret_cast<Reports*>(GetWindowLongPtrW(watch_window, GWLP_USERDATA));
+  if (current) *current = std::move(reports);
 }
 
 }  // namespace tivorn

@@ -11,12 +11,13 @@
 #include <utility>
 
 #include "engine.h"
+#include "environment.h"
 #include "gui/app.h"
 #include "gui/quit_request.h"
 #include "gui/run.h"
 #include "polling.h"
 #include "settings.h"
-#include "tk.h"
+#include "tk/tk.h"
 #include "xprobe.h"
 
 namespace tivorn::test {
@@ -165,29 +166,11 @@ void gap_figures(const std::vector<Clock::time_point>& polls, LoadFigures& figur
   figures.median_poll_gap_ms = gaps[gaps.size() / 2];
 }
 
-// Points XDG_CONFIG_HOME at a folder while it exists.
-class ConfigHome {
- public:
-  explicit ConfigHome(const std::filesystem::path& folder) {
-    if (const char* now = std::getenv("XDG_CONFIG_HOME")) saved_ = now;
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  }
-  ~ConfigHome() {
-    if (saved_)
-      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 }  // namespace
 
 LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path& config_home) {
   LoadFigures figures;
-  ConfigHome home(config_home);
+  ScopedEnvironment home("XDG_CONFIG_HOME", config_home.string());
   AppConfig config;
   config.click.interval_ms = 1;
   config.click.position_mode = "cursor";
