@@ -14,6 +14,8 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev tk8.6-dev libicu-dev \
 # Packaging and its test: CPack's shlibdeps, the desktop validators, the
 # manual page viewer and file(1) for the icon sizes.
 PACKAGES += dpkg-dev desktop-file-utils appstream man-db groff-base file
+# The Mac's icon file, made and checked here too (tests label macos).
+PACKAGES += librsvg2-bin icnsutils python3
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
@@ -169,3 +171,30 @@ test-windows: deps
 clean: clean-windows
 clean-windows:
 	rm -rf $(WIN_BUILD) dist
+
+# --- macOS: on a Mac with Homebrew -------------------------------------------
+#   make macos        dist/tivorn-1.0.0-macos.zip (Tivorn.app, signed ad hoc)
+#   make test-macos   build and run the tests on the Mac
+# Needs the Xcode command line tools and
+#   brew install cmake pkg-config tcl-tk@8 icu4c rapidjson googletest librsvg
+MAC_BUILD := build-macos
+MAC_ZIP   := dist/tivorn-1.0.0-macos.zip
+MAC_CONFIGURE = prefixes="$$(brew --prefix tcl-tk@8);$$(brew --prefix icu4c);$$(brew --prefix rapidjson);$$(brew --prefix googletest)" && \
+	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$$prefixes" \
+	  -DTIVORN_MACOS_ZIP="$(CURDIR)/$(MAC_ZIP)"
+MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
+
+.PHONY: macos test-macos clean-macos
+
+macos:
+	$(MAC_CONFIGURE)
+	cmake --build $(MAC_BUILD) -j$(MAC_JOBS) --target macos_package
+
+test-macos:
+	$(MAC_CONFIGURE)
+	cmake --build $(MAC_BUILD) -j$(MAC_JOBS)
+	cd $(MAC_BUILD) && ctest --output-on-failure -LE display
+
+clean: clean-macos
+clean-macos:
+	rm -rf $(MAC_BUILD)

@@ -42,8 +42,9 @@ std::string own_executable() {
   return buffer.data();
 }
 
-// No signal on the parent's death here; the program terminates the child
-// in stop() and at exit.
+// No signal on the parent's death here: the listener process learns of it
+// from the program's end of the channel closing (ParentWatch), and the
+// program terminates it in stop().
 bool follow_parent(std::optional<long> parent_id) {
   return !parent_id || *parent_id == ::getppid();
 }

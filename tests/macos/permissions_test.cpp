@@ -1,0 +1,55 @@
+// The macOS permission checks and requests over the simulated system: which
+// calls answer for which permission, and that only the missing ones are
+// asked for.
+#include <gtest/gtest.h>
+
+#include "permissions_sim.h"
+#include "platform/platform.h"
+
+namespace tivorn {
+namespace {
+
+TEST(MacosPermissions, ChecksCombineTheSystemsAnswers) {
+  struct Case {
+    bool trusted, post, listen;
+    bool want_post, want_listen;
+  };
+  const Case cases[] = {
+      {true, true, true, true, true},
+      // Either answer alone withholding the right to post counts.
+      {false, true, true, false, true},
+      {true, false, true, false, true},
+      {false, false, true, false, true},
+      {true, true, false, true, false},
+      {false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    sim::reset_permissions();
+    sim::permissions().accessibility_trusted = c.trusted;
+    sim::permissions().post_events = c.post;
+    sim::permissions().listen_events = c.listen;
+    const auto granted = platform::input_permissions();
+    EXPECT_EQ(granted.post_events, c.want_post) << c.trusted << c.post << c.listen;
+    EXPECT_EQ(granted.listen_events, c.want_listen) << c.trusted << c.post << c.listen;
+    // Checking never asks.
+    EXPECT_EQ(sim::permissions().post_requests, 0);
+    EXPECT_EQ(sim::permissions().listen_requests, 0);
+  }
+}
+
+TEST(MacosPermissions, OnlyTheMissingPermissionsAreRequestedOnceEach) {
+  struct Case {
+    bool post, listen;
+    int post_requests, listen_requests;
+  };
+  const Case cases[] = {{true, true, 0, 0}, {false, true, 1, 0}, {true, false, 0, 1}, {false, false, 1, 1}};
+  for (const auto& c : cases) {
+    sim::reset_permissions();
+    platform::request_input_permissions({c.post, c.listen});
+    EXPECT_EQ(sim::permissions().post_requests, c.post_requests) << c.post << c.listen;
+    EXPECT_EQ(sim::permissions().listen_requests, c.listen_requests) << c.post << c.listen;
+  }
+}
+
+}  // namespace
+}  // namespace tivorn
