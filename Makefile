@@ -1,54 +1,47 @@
-# Two entry points for a fresh Debian 12 machine:
-#   make run    install what is missing, build, start Tivorn
-#   make test   install what is missing, build, run every test
-# Further targets: build, tsan (ThreadSanitizer run of the threaded tests),
-# asan (AddressSanitizer + UndefinedBehaviorSanitizer run of every test),
-# fuzz and fuzz-smoke (libFuzzer targets for the file and text readers),
-# screenshots (pictures of every tab under Xvfb, and under Wine beside them),
-# bench (speed figures),
-# package (the Debian package tivorn_1.0.0_amd64.deb in build/).
-
-PACKAGES := cmake make g++ pkg-config libgtest-dev tk8.6-dev libicu-dev \
-            rapidjson-dev libx11-dev libxtst-dev xvfb xdotool x11-utils \
-            imagemagick clang-15 libfuzzer-15-dev
-# Packaging and its test: CPack's shlibdeps, the desktop validators, the
-# manual page viewer and file(1) for the icon sizes.
-PACKAGES += dpkg-dev desktop-file-utils appstream man-db groff-base file
-# The Mac's icon file, made and checked here too (tests label macos).
-PACKAGES += librsvg2-bin icnsutils python3
+# Two entry points for a fresh Debian 12 or 13 machine:
+#   make run    install what running needs, build the program, start Tivorn
+#   make test   install what testing needs, build, run every test
+# Further targets: build (program, tests and benchmarks), test-linux (the
+# Linux tests alone), tsan (ThreadSanitizer run of the threaded tests), asan
+# (AddressSanitizer + UndefinedBehaviorSanitizer run of every test), fuzz and
+# fuzz-smoke (libFuzzer targets for the file and text readers), screenshots
+# (pictures of every tab under Xvfb, and under Wine beside them), bench
+# (speed figures), package (the Debian package of this release in build/),
+# test-fresh (both set-up commands in fresh Debian 12 and 13 roots).
+#
+# The packages each kind of work needs, by release: packaging/linux/packages.
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
+INSTALL  := packaging/linux/install-packages
 
-.PHONY: run test build deps tsan asan fuzz fuzz-smoke fuzz-build screenshots bench clean package
+.PHONY: run test test-linux build program deps deps-run deps-test tsan asan fuzz fuzz-smoke \
+        fuzz-build screenshots bench clean package test-fresh
 
-run: build
+run: program
 	./$(BUILD)/tivorn
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+test: test-linux
 	$(MAKE) --no-print-directory test-windows
 
+test-linux: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The program alone: neither GoogleTest nor the test tools are needed.
+program: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF
+	cmake --build $(BUILD) -j$(JOBS) --target tivorn
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_TESTS=ON -DTIVORN_BUILD_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Installs the missing Debian packages: as root with apt-get (one update, then
-# one install); otherwise prints the exact command and stops.
-deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:$$missing"; \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-	  else \
-	    echo "Missing packages:$$missing"; \
-	    echo "Run as root:  apt-get update && apt-get install -y --no-install-recommends$$missing"; \
-	    exit 1; \
-	  fi; \
-	fi
+# Missing Debian packages are installed as root (one update, one install);
+# otherwise the exact command is printed and make stops.
+deps-run:
+	@$(INSTALL) run
+deps: deps-test
+deps-test:
+	@$(INSTALL) run test
 
 tsan: deps
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF \
@@ -78,7 +71,8 @@ asan: deps
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
 
 fuzz-build: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-15
+	@$(INSTALL) fuzz
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
 # Every target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600); what it learns
@@ -126,6 +120,13 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Both set-up commands in fresh debootstrap roots of Debian 12 and 13 (a
+# clone of HEAD in each; roots and logs in ~/.cache/tivorn/fresh). Not part
+# of CI: it takes about TODO minutes.
+test-fresh: deps
+	@$(INSTALL) fresh
+	tests/fresh/test-fresh
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(FUZZ_BUILD)
 
@@ -134,7 +135,6 @@ clean:
 #   make test-windows   the Windows tests under Wine (part of make test)
 # Tcl/Tk are built from the release archives in WIN_DEPS (checked against
 # their SHA256SUMS) once into a cache outside the tree (~/.cache/tivorn).
-PACKAGES    += g++-mingw-w64-x86-64-posix wine wine64
 WIN_DEPS    ?= $(or $(TIVORN_WIN_DEPS),$(abspath $(CURDIR)/../shared/third_party))
 WIN_BUILD   := build-windows
 WIN_ZIP     := dist/tivorn-1.0.0-windows-x64.zip
@@ -142,14 +142,19 @@ WIN_CONFIGURE = prefix=$$(packaging/windows/build-deps.sh "$(WIN_DEPS)" | tail -
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_TCLTK_PREFIX="$$prefix" -DTIVORN_ZIP="$(CURDIR)/$(WIN_ZIP)"
 
-.PHONY: windows windows-build test-windows clean-windows
+.PHONY: windows windows-build test-windows clean-windows deps-windows
 
-windows: deps
+# The cross tool chain and Wine, only for the Windows targets (and make test
+# when the Tcl/Tk archives are there), never for make run.
+deps-windows: deps
+	@$(INSTALL) windows
+
+windows: deps-windows
 	$(WIN_CONFIGURE)
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target windows_package
 
 # The program, its zip and every Windows test binary.
-windows-build: deps
+windows-build: deps-windows
 	$(WIN_CONFIGURE)
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target all windows_package
 
@@ -157,7 +162,7 @@ windows-build: deps
 # in CI (CI=true), where that is a failure. Each test binary gets a Wine
 # prefix and an Xvfb of its own (tests/wine/with-wine-prefix), so that no
 # window or pointer position of one test disturbs the next.
-test-windows: deps
+test-windows:
 	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
 	  if [ "$${CI:-}" = true ]; then \
 	    echo "Windows tests: no Tcl/Tk archives in $(WIN_DEPS) (set TIVORN_WIN_DEPS)" >&2; exit 1; \

@@ -1,14 +1,7 @@
-# The Mac build: Apple's frameworks for the input facility and the
-# permission checks, and the program as the application bundle Tivorn.app
+# The Mac build: the program as the application bundle Tivorn.app
 # with our Info.plist and an icon made from the SVG at build time.
 # `make macos` builds the target macos_package, which makes the bundle
 # self-contained (Tcl/Tk and ICU inside), signs it ad hoc and zips it.
-
-# Where the Mac files find Apple's declarations: src/platform/apple holds
-# the headers that include the system frameworks.
-target_include_directories(tivorn_core PRIVATE ${TIVORN_ROOT}/src/platform/apple)
-target_link_libraries(tivorn_core PUBLIC
-  "-framework ApplicationServices" "-framework Carbon" "-framework CoreFoundation")
 
 set(TIVORN_BUNDLE_EXECUTABLE Tivorn)
 set_target_properties(tivorn PROPERTIES OUTPUT_NAME ${TIVORN_BUNDLE_EXECUTABLE})

@@ -43,11 +43,29 @@ add_custom_command(
 add_custom_target(tivorn_man_page ALL DEPENDS ${TIVORN_MAN_PAGE})
 install(FILES ${TIVORN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The Debian package: tivorn_<version>_<arch>.deb in the build folder.
+# The Debian package: tivorn_<version>+<release>_<arch>.deb in the build
+# folder. It depends on the library versions of the release it was built on
+# (libicu72 on Debian 12, libicu76 on Debian 13), so the release is part of
+# its version ("1.0.0+deb12") and of its file name; a package built on the
+# newer release also sorts as the newer one.
+set(TIVORN_DEB_RELEASE "" CACHE STRING "Release tag of the Debian package (empty: from /etc/os-release)")
+if(NOT TIVORN_DEB_RELEASE AND EXISTS /etc/os-release)
+  execute_process(
+    COMMAND sh -c ". /etc/os-release && echo \"\${ID}\${VERSION_ID:-\${VERSION_CODENAME:-}}\""
+    OUTPUT_VARIABLE TIVORN_DEB_RELEASE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # debian12 -> deb12, ubuntu24.04 -> ubuntu2404
+  string(REGEX REPLACE "^debian" "deb" TIVORN_DEB_RELEASE "${TIVORN_DEB_RELEASE}")
+  string(REGEX REPLACE "[^A-Za-z0-9]" "" TIVORN_DEB_RELEASE "${TIVORN_DEB_RELEASE}")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tivorn)
 set(CPACK_PACKAGE_VENDOR "Tivorn-Team")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(TIVORN_DEB_RELEASE)
+  set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}+${TIVORN_DEB_RELEASE}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
+endif()
 set(CPACK_PACKAGE_CONTACT ${TIVORN_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Auto-Klicker mit globalen Hotkeys und Makros")
 # Lines as dpkg shows them; CPack indents each for the control file.
@@ -66,7 +84,7 @@ if(TIVORN_DPKG)
                   OUTPUT_VARIABLE TIVORN_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIVORN_DEB_ARCH})
   # Where `make package` leaves the package; the package test reads it here.
-  set(TIVORN_DEB_FILE ${CMAKE_BINARY_DIR}/tivorn_${PROJECT_VERSION}_${TIVORN_DEB_ARCH}.deb)
+  set(TIVORN_DEB_FILE ${CMAKE_BINARY_DIR}/tivorn_${CPACK_DEBIAN_PACKAGE_VERSION}_${TIVORN_DEB_ARCH}.deb)
 endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TIVORN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

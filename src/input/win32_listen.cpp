@@ -20,11 +20,13 @@ class KeyboardReader final : public HookReader {
     const bool pressed = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool released = message == WM_KEYUP || message == WM_SYSKEYUP;
     if (!pressed && !released) return {};
-    auto event = describer_.describe(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(data), pressed);
-    if (!event) return {};
-    return [handlers = handlers_, key = std::move(*event), pressed] {
-      const auto& handler = pressed ? handlers->press : handlers->release;
-      if (handler) handler(key);
+    auto reports = describer_.describe(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(data), pressed);
+    if (reports.empty()) return {};
+    return [handlers = handlers_, reports = std::move(reports)] {
+      for (const auto& report : reports) {
+        const auto& handler = report.pressed ? handlers->press : handlers->release;
+        if (handler) handler(report.key);
+      }
     };
   }
 

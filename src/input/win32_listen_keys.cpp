@@ -15,6 +15,11 @@ namespace {
 // use up the accent that the user's window is waiting for.
 constexpr UINT KEEP_KEYBOARD_STATE = 0x4;
 
+// How long after a left Ctrl the right Alt may come for both to be one AltGr
+// press. Windows gives both the same time stamp; the margin covers a tick
+// passing between the two under Wine.
+constexpr DWORD ALTGR_CTRL_LEAD_MS = 20;
+
 bool is_down(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -26,17 +31,55 @@ bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // never brought up to date; the state at the start is followed press by press.
 KeyDescriber::KeyDescriber() : caps_lock_on_((GetKeyState(VK_CAPITAL) & 1) != 0) {}
 
-std::optional<KeyEvent> KeyDescriber::describe(const KBDLLHOOKSTRUCT& key, bool pressed) {
+std::vector<KeyReport> KeyDescriber::describe(const KBDLLHOOKSTRUCT& key, bool pressed) {
+  const UINT vk = key.vkCode;
+  std::vector<KeyReport> reports;
+
+  // On layouts with AltGr, Windows sends a left Ctrl of its own right ahead
+  // of the right Alt, with the same time stamp. No key the user pressed:
+  // reporting it would make AltGr a Ctrl+Alt combination, unlike on X11.
+  // Windows and older Wine mark it with the scan code 0x21D; Wine 10 keeps
+  // only the low byte, so an unmarked left Ctrl press waits for the next key.
+  const bool right_alt_down = vk == VK_RMENU && pressed;
+  if (held_ctrl_) {
+    const bool altgr = right_alt_down && key.time - held_ctrl_time_ <= ALTGR_CTRL_LEAD_MS;
+    if (altgr) {
+      altgr_ctrl_down_ = true;
+    } else {
+      reports.push_back(std::move(*held_ctrl_));
+    }
+    held_ctrl_.reset();
+  }
+  if (vk == VK_LCONTROL) {
+    if ((key.scanCode & 0x200) != 0) {
+      altgr_ctrl_down_ = pressed;
+      return reports;
+    }
+    if (!pressed && altgr_ctrl_down_) {
+      altgr_ctrl_down_ = false;
+      return reports;
+    }
+    if (pressed) {
+      held_ctrl_ = KeyReport{describe_key(key, pressed), true};
+      held_ctrl_time_ = key.time;
+      return reports;
+    }
+  }
+  if (vk == VK_PACKET && is_high_surrogate(static_cast<char16_t>(key.scanCode))) {
+    high_surrogate_ = static_cast<char16_t>(key.scanCode);
+    return reports;
+  }
+  reports.push_back(KeyReport{describe_key(key, pressed), pressed});
+  return reports;
+}
+
+KeyEvent KeyDescriber::describe_key(const KBDLLHOOKSTRUCT& key, bool pressed) {
   const UINT vk = key.vkCode;
   KeyEvent event;
   event.vk = static_cast<long>(vk);
 
   if (vk == VK_PACKET) {
     const auto unit = static_cast<char16_t>(key.scanCode);
-    if (is_high_surrogate(unit)) {
-      high_surrogate_ = unit;
-      return std::nullopt;
-    }
     std::u16string units;
     if (is_low_surrogate(unit) && high_surrogate_ != 0) units += high_surrogate_;
     units += unit;
@@ -44,11 +87,6 @@ std::optional<KeyEvent> KeyDescriber::describe(const KBDLLHOOKSTRUCT& key, bool 
     event.char_ = utf8_of(units);
     return event;
   }
-
-  // On layouts with AltGr, Windows sends a left Ctrl of its own ahead of the
-  // right Alt, marked by the scan code 0x21D. No key the user pressed:
-  // reporting it would make AltGr a Ctrl+Alt combination, unlike on X11.
-  if (vk == VK_LCONTROL && (key.scanCode & 0x200) != 0) return std::nullopt;
 
   if (vk == VK_CAPITAL) {
     // The hook sees the key before Windows toggles the lock.

@@ -1,23 +1,11 @@
-# The Mac program's own pieces run here against the simulated system: the
-# permission checks (macos_permissions.cpp over the simulated functions).
-# Built on every system but the Mac, where the real frameworks stand in.
+# The Mac bundle's pieces that can be made and checked off the Mac. (The
+# Mac program's code runs here in tests/macos/CMakeLists.txt, on the
+# simulated system.)
 if(APPLE)
   return()
 endif()
 
 set(TIVORN_MACOS_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
-
-add_executable(macos_permissions_test
-  ${TIVORN_MACOS_TESTS_DIR}/permissions_test.cpp
-  ${TIVORN_MACOS_TESTS_DIR}/sim/permissions_sim.cpp
-  ${TIVORN_ROOT}/src/platform/macos_permissions.cpp)
-target_include_directories(macos_permissions_test PRIVATE
-  ${TIVORN_ROOT}/src
-  ${TIVORN_MACOS_TESTS_DIR}/declared
-  ${TIVORN_MACOS_TESTS_DIR}/sim)
-target_compile_options(macos_permissions_test PRIVATE -Wall -Wextra)
-target_link_libraries(macos_permissions_test PRIVATE GTest::gtest_main)
-gtest_discover_tests(macos_permissions_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS macos)
 
 # The bundle's Info.plist as the Mac build configures it, read back with
 # Python's plist reader (plutil is the Mac's).

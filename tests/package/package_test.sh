@@ -36,6 +36,11 @@ version=$(field Version)
 [ "$(field Package)" = tivorn ] || fail "package name: $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field Architecture)"
 [ "$(basename "$deb")" = "tivorn_${version}_$(field Architecture).deb" ] || fail "file name $(basename "$deb")"
+# A package serves the release it was built on: the release is in its name.
+release=$(. /etc/os-release && echo "${ID:-}${VERSION_ID:-}")
+case "$release" in
+  debian[0-9]*) [[ "$version" == *"+deb${release#debian}" ]] || fail "version $version on $release" ;;
+esac
 [ "$(field Section)" = utils ] || fail "section: $(field Section)"
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no description"

@@ -72,6 +72,19 @@ class Win32Input : public ::testing::Test {
     const auto [x, y] = facility->pointer_position();
     return {static_cast<int>(x), static_cast<int>(y)};
   }
+  // The position once a move has landed: under Wine the move travels through
+  // the X server, and a read right after it may still see the old place.
+  // Waits until `expected` is read or the deadline passes, and returns the
+  // last read so that a failure shows where the pointer is.
+  std::pair<int, int> position_after_move(std::pair<int, int> expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto now = position();
+    while (now != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      now = position();
+    }
+    return now;
+  }
 
   WinProbe probe{probe_area()};
   std::shared_ptr<input::Facility> facility = input::system_facility();
@@ -424,7 +437,7 @@ TEST_F(Win32Input, PositionsOutsideTheScreenAreClamped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     facility->move_pointer(c.x, c.y);
-    EXPECT_EQ(position(), std::make_pair(c.to_x, c.to_y));
+    EXPECT_EQ(position_after_move({c.to_x, c.to_y}), std::make_pair(c.to_x, c.to_y));
   }
   probe.clear();
   facility->move_pointer(70000, 70000);
@@ -441,26 +454,37 @@ TEST_F(Win32Input, DestroyingTheFacilityReleasesWhatItHeld) {
   // Presses minus releases per key and button, as the window saw them. (The
   // system's own idea of held keys is no witness here: Wine sets it back to
   // the X server's keyboard whenever X reports the keymap.)
-  auto balance = [this] {
-    std::map<std::string, int> held;
-    for (const auto& e : settled({Kind::key_down, Kind::key_up, Kind::button_down, Kind::button_up})) {
+  using Balance = std::map<std::string, int>;
+  auto balance_of = [](const std::vector<ProbeEvent>& events) {
+    Balance held;
+    for (const auto& e : events) {
       const bool key = e.kind == Kind::key_down || e.kind == Kind::key_up;
+      const bool button = e.kind == Kind::button_down || e.kind == Kind::button_up;
+      if (!key && !button) continue;
       const bool down = e.kind == Kind::key_down || e.kind == Kind::button_down;
       held[key ? "key " + std::to_string(e.vk) : "button " + std::to_string(e.button)] += down ? 1 : -1;
     }
     return held;
   };
+  // Key and button events reach the window by different roads under Wine,
+  // so the settle marker (a key) can overtake a button: wait for the count
+  // itself, then compare what was seen.
+  auto balance_once = [&](const Balance& expected) {
+    EXPECT_TRUE(probe.settle());
+    probe.wait_until([&](const std::vector<ProbeEvent>& events) { return balance_of(events) == expected; });
+    return balance_of(probe.events());
+  };
+  const Balance held{{"key 16", 1}, {"key 88", 1}, {"key 18", 1}, {"key 231", 1}, {"button 3", 1}};
+  const Balance released{{"key 16", 0}, {"key 88", 0}, {"key 18", 0}, {"key 231", 0}, {"button 3", 0}};
   {
     input::win32::Win32Facility own;
     own.press_key(Key::of_char(U'X'));
     own.press_key(Key::named("alt_r"));
     own.press_key(Key::of_char(U'€'));
     own.press_button(Button::right);
-    EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 1}, {"key 88", 1}, {"key 18", 1},
-                                                      {"key 231", 1}, {"button 3", 1}}));
+    EXPECT_EQ(balance_once(held), held);
   }
-  EXPECT_EQ(balance(), (std::map<std::string, int>{{"key 16", 0}, {"key 88", 0}, {"key 18", 0},
-                                                    {"key 231", 0}, {"button 3", 0}}));
+  EXPECT_EQ(balance_once(released), released);
 }
 
 // The window thread reads the pointer every 40 ms while a worker clicks;

@@ -183,8 +183,11 @@ TEST_F(ListenerTest, KeysWeSendArriveWithTheirCharacters) {
   }
 }
 
-// AltGr arrives as a left Ctrl that Windows makes up (scan code 0x21D) and
-// the right Alt; only the key the user pressed is reported.
+// AltGr arrives as a left Ctrl that Windows makes up and the right Alt; only
+// the key the user pressed is reported. Windows and Wine 8 mark that Ctrl
+// with the scan code 0x21D, Wine 10 passes only its low byte 0x1D. A left
+// Ctrl of the user's own is still reported, in its place, when no right Alt
+// follows it.
 TEST_F(ListenerTest, TheCtrlThatWindowsAddsToAltGrIsNotReported) {
   listen_to_keys();
   auto key = [](WORD vk, WORD scan, DWORD flags) {
@@ -195,16 +198,27 @@ TEST_F(ListenerTest, TheCtrlThatWindowsAddsToAltGrIsNotReported) {
     in.ki.dwFlags = flags;
     return in;
   };
-  INPUT alt_gr[] = {key(VK_LCONTROL, 0x21D, 0), key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY),
-                    key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-                    key(VK_LCONTROL, 0x21D, KEYEVENTF_KEYUP)};
+  for (const WORD ctrl_scan : {WORD{0x21D}, WORD{0x1D}}) {
+    SCOPED_TRACE(testing::Message() << "scan code " << std::hex << ctrl_scan);
+    INPUT alt_gr[] = {key(VK_LCONTROL, ctrl_scan, 0), key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY),
+                      key(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                      key(VK_LCONTROL, ctrl_scan, KEYEVENTF_KEYUP)};
+    const auto lines = until_end_mark([&] {
+      ASSERT_EQ(SendInput(4, alt_gr, sizeof(INPUT)), 4u);
+      facility->press_key(Key::named("f12"));
+      facility->release_key(Key::named("f12"));
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"press name=alt_r char=- vk=165",
+                                               "release name=alt_r char=- vk=165"}));
+  }
+  INPUT own_ctrl[] = {key(VK_LCONTROL, 0x1D, 0), key(VK_LCONTROL, 0x1D, KEYEVENTF_KEYUP)};
   const auto lines = until_end_mark([&] {
-    ASSERT_EQ(SendInput(4, alt_gr, sizeof(INPUT)), 4u);
+    ASSERT_EQ(SendInput(2, own_ctrl, sizeof(INPUT)), 2u);
     facility->press_key(Key::named("f12"));
     facility->release_key(Key::named("f12"));
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{"press name=alt_r char=- vk=165",
-                                             "release name=alt_r char=- vk=165"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"press name=ctrl_l char=- vk=162",
+                                             "release name=ctrl_l char=- vk=162"}));
 }
 
 // The listener follows Caps Lock itself: its thread reads no keys, so
