@@ -22,6 +22,8 @@ BaseFont base_font() { return {"", 10}; }
 
 std::optional<PermissionHint> input_permission_hint() { return std::nullopt; }
 
+std::optional<ScreenArea> picker_area() { return std::nullopt; }
+
 InputPermissions input_permissions() { return {}; }
 
 void request_input_permissions(const InputPermissions&) {}

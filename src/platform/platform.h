@@ -93,6 +93,18 @@ struct PermissionHint {
 };
 std::optional<PermissionHint> input_permission_hint();
 
+// The part of the desktop that the position picker's overlay covers, in
+// the input facility's screen coordinates: the box around all displays
+// where Tk's screen size names only the main display (macOS); nothing where
+// Tk's screen already spans every display (X11's root window).
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+std::optional<ScreenArea> picker_area();
+
 // The system permissions that synthesized input and the desktop-wide
 // listeners need. Only macOS asks for them ("Bedienungshilfen" to post
 // events, "Eingabeüberwachung" to listen); elsewhere both are always there.

@@ -29,6 +29,8 @@ BaseFont base_font() { return {"Consolas", 10}; }
 
 std::optional<PermissionHint> input_permission_hint() { return std::nullopt; }
 
+std::optional<ScreenArea> picker_area() { return std::nullopt; }
+
 InputPermissions input_permissions() { return {}; }
 
 void request_input_permissions(const InputPermissions&) {}

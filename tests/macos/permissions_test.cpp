@@ -3,6 +3,7 @@
 // asked for.
 #include <gtest/gtest.h>
 
+#include "gui/permission_notice.h"
 #include "permissions_sim.h"
 #include "platform/platform.h"
 
@@ -48,6 +49,30 @@ TEST(MacosPermissions, OnlyTheMissingPermissionsAreRequestedOnceEach) {
     platform::request_input_permissions({c.post, c.listen});
     EXPECT_EQ(sim::permissions().post_requests, c.post_requests) << c.post << c.listen;
     EXPECT_EQ(sim::permissions().listen_requests, c.listen_requests) << c.post << c.listen;
+  }
+}
+
+// The whole start-up check as the Mac program runs it: the text for the
+// status line, and one request for exactly what is missing.
+TEST(MacosPermissions, TheStartUpCheckNamesAndRequestsWhatIsMissing) {
+  struct Case {
+    bool trusted, listen;
+    std::optional<std::string> text;
+    int post_requests, listen_requests;
+  };
+  const Case cases[] = {
+      {true, true, std::nullopt, 0, 0},
+      {false, true, "Bedienungshilfen fehlen", 1, 0},
+      {true, false, "Eingabeüberwachung fehlt", 0, 1},
+      {false, false, "macOS-Rechte fehlen", 1, 1},
+  };
+  for (const auto& c : cases) {
+    sim::reset_permissions();
+    sim::permissions().accessibility_trusted = c.trusted;
+    sim::permissions().listen_events = c.listen;
+    EXPECT_EQ(ask_for_missing_permissions(), c.text) << c.trusted << c.listen;
+    EXPECT_EQ(sim::permissions().post_requests, c.post_requests) << c.trusted << c.listen;
+    EXPECT_EQ(sim::permissions().listen_requests, c.listen_requests) << c.trusted << c.listen;
   }
 }
 
