@@ -185,7 +185,8 @@ clean-windows:
 MAC_BUILD := build-macos
 MAC_ZIP   := dist/tivorn-1.0.0-macos.zip
 MAC_CONFIGURE = prefixes="$$(brew --prefix tcl-tk@8);$$(brew --prefix icu4c);$$(brew --prefix rapidjson);$$(brew --prefix googletest)" && \
-	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$$prefixes" \
+	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_PREFIX_PATH="$$prefixes" \
 	  -DTIVORN_MACOS_ZIP="$(CURDIR)/$(MAC_ZIP)"
 MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
 

@@ -29,7 +29,7 @@ set_target_properties(tivorn PROPERTIES
 if(NOT TIVORN_MACOS_ZIP)
   set(TIVORN_MACOS_ZIP ${CMAKE_CURRENT_BINARY_DIR}/tivorn-${PROJECT_VERSION}-macos.zip)
 endif()
-pkg_get_variable(TIVORN_TK_LIBDIR tk libdir)
+pkg_get_variable(TIVORN_TK_LIBDIR ${TK_MODULE_NAME} libdir)
 add_custom_target(macos_package
   COMMAND ${CMAKE_COMMAND}
           -DAPP=$<TARGET_BUNDLE_DIR:tivorn>

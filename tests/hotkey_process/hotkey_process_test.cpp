@@ -183,7 +183,7 @@ TEST(HotkeyProcess, AListenerThatCannotStartFailsWithAClearMessage) {
   test::TempDir dir;
   const auto plain = dir.write("not-a-program", "just text\n");
   ::chmod(plain.c_str(), 0644);
-  for (const std::string program :
+  for (const std::string& program :
        {std::string("/nonexistent/tivorn"), plain.string(), dir.path().string()}) {
     SCOPED_TRACE(program);
     Dispatched dispatched;

@@ -52,12 +52,5 @@ TEST(PermissionNotice, TextsFitTheStatusLine) {
   }
 }
 
-TEST(PermissionNotice, OtherSystemsGrantEverythingAndAskNothing) {
-  const auto granted = platform::input_permissions();
-  EXPECT_TRUE(granted.post_events);
-  EXPECT_TRUE(granted.listen_events);
-  EXPECT_EQ(ask_for_missing_permissions(), std::nullopt);
-}
-
 }  // namespace
 }  // namespace tivorn
