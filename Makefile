@@ -181,3 +181,31 @@ test-windows:
 
 clean-windows:
 	rm -rf $(WIN_BUILD) dist
+
+# --- macOS: on a Mac with Homebrew -------------------------------------------
+#   make macos        dist/tivorn-1.0.0-macos.zip (Tivorn.app, signed ad hoc)
+#   make test-macos   build and run the tests on the Mac
+# Needs the Xcode command line tools and
+#   brew install cmake pkg-config tcl-tk@8 icu4c rapidjson googletest librsvg
+MAC_BUILD := build-macos
+MAC_ZIP   := dist/tivorn-1.0.0-macos.zip
+MAC_CONFIGURE = prefixes="$$(brew --prefix tcl-tk@8);$$(brew --prefix icu4c);$$(brew --prefix rapidjson);$$(brew --prefix googletest)" && \
+	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_PREFIX_PATH="$$prefixes" \
+	  -DTIVORN_MACOS_ZIP="$(CURDIR)/$(MAC_ZIP)"
+MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
+
+.PHONY: macos test-macos clean-macos
+
+macos:
+	$(MAC_CONFIGURE)
+	cmake --build $(MAC_BUILD) -j$(MAC_JOBS) --target macos_package
+
+test-macos:
+	$(MAC_CONFIGURE)
+	cmake --build $(MAC_BUILD) -j$(MAC_JOBS)
+	cd $(MAC_BUILD) && ctest --output-on-failure -LE display
+
+clean: clean-macos
+clean-macos:
+	rm -rf $(MAC_BUILD)

@@ -1,14 +1,16 @@
 // The hotkey manager: in process, a keyboard listener thread feeds a combo
 // tracker; through the child, a fresh instance of this program runs the
-// listener on its main thread and writes one combo per line into a pipe
-// that the pump thread reads.
+// listener on its main thread and writes one combo per line into a local
+// socket that the pump thread reads.
 
 #include <charconv>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "hotkeys.h"
+#include "stop_event.h"
 
 namespace tivorn {
 
@@ -16,6 +18,9 @@ namespace {
 
 // The pump re-checks whether it should go on at least this often.
 constexpr int PUMP_WAIT_MS = 500;
+// How long the listener process gives its keyboard listener to return from
+// run() once the program is gone, before it ends itself at once.
+constexpr double PARENT_GONE_GRACE_S = 1.0;
 
 bool parse_int(std::string_view text, long& value) {
   const char* end = text.data() + text.size();
@@ -123,7 +128,7 @@ void HotkeyManager::_pump(platform::ListenerProcess& process) {
   }
 }
 
-int _listen_in_process(int out) {
+int _listen_in_process(int out, std::shared_ptr<input::Facility> facility) {
   std::unique_ptr<input::Listener> listener;
   bool broken = false;
   detail::ComboTracker tracker([&](const std::string& combo) {
@@ -133,17 +138,38 @@ int _listen_in_process(int out) {
     }
   });
   try {
-    listener = input::system_facility()->keyboard_listener(
+    if (!facility) facility = input::system_facility();
+    listener = facility->keyboard_listener(
         {[&](const KeyEvent& key) { tracker.press(key); },
          [&](const KeyEvent& key) { tracker.release(key); }});
-    listener->run();
+  } catch (...) {
+    return 1;
+  }
+  // The program closing its end of the channel (it stopped or died) ends
+  // the listening. A stop that comes before run() has begun may be lost on
+  // some systems (a run loop that was not yet running), so the process is
+  // ended outright if run() has not returned soon after.
+  StopEvent returned;
+  try {
+    platform::ParentWatch watch(out, [&] {
+      listener->stop();
+      if (!returned.wait(PARENT_GONE_GRACE_S)) std::_Exit(0);
+    });
+    try {
+      listener->run();
+    } catch (...) {
+      returned.set();
+      throw;
+    }
+    returned.set();
   } catch (...) {
     return 1;
   }
   return broken ? 1 : 0;
 }
 
-std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv) {
+std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv,
+                                                    std::shared_ptr<input::Facility> facility) {
   if (argc < 2 || argv[1] != HOTKEY_LISTENER_MARKER) return std::nullopt;
   long fd = -1;
   if (argc < 3 || !parse_int(argv[2], fd) || fd < 0) return 2;
@@ -152,7 +178,7 @@ std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv) {
   std::optional<long> parent;
   if (long id = 0; argc >= 4 && parse_int(argv[3], id)) parent = id;
   if (!platform::follow_parent(parent)) return 0;
-  return _listen_in_process(static_cast<int>(fd));
+  return _listen_in_process(static_cast<int>(fd), std::move(facility));
 }
 
 }  // namespace tivorn

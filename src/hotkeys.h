@@ -60,7 +60,7 @@ class ComboTracker {
 inline constexpr std::string_view HOTKEY_LISTENER_MARKER = "--tivorn-hotkey-listener";
 
 // Delivers every key combination pressed on the desktop to `dispatch`, either
-// from a listener thread in this process or, through a pipe, from a hotkey
+// from a listener thread in this process or, through a socket, from a hotkey
 // listener process (a fresh instance of this program).
 class HotkeyManager {
  public:
@@ -112,12 +112,16 @@ class HotkeyManager {
   std::thread pump_;
 };
 
-// Entry of the hotkey listener process: writes one combo per message to the
-// file descriptor `out` until the process is terminated. Returns the exit status.
-int _listen_in_process(int out);
+// Entry of the hotkey listener process: listens on the calling thread (the
+// process's main thread) and writes one combo per line to the channel
+// `out` until the process is terminated or the program's end of the
+// channel closes. The keyboard comes from `facility`, the system's input
+// facility when none is given. Returns the exit status.
+int _listen_in_process(int out, std::shared_ptr<input::Facility> facility = nullptr);
 
 // Called first by main: when argv carries the marker, runs the listener
 // process and returns its exit status; otherwise returns nothing.
-std::optional<int> run_hotkey_listener_if_requested(int argc, char** argv);
+std::optional<int> run_hotkey_listener_if_requested(
+    int argc, char** argv, std::shared_ptr<input::Facility> facility = nullptr);
 
 }  // namespace tivorn

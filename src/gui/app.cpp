@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gui/permission_notice.h"
 #include "gui/session_notice.h"
 #include "gui/theme.h"
 #include "gui/window_icon.h"
@@ -78,6 +79,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   tcl.bind("all", "<Button-5>", {}, [this](const tk::Args&) { _on_wheel({5, 0}); });
 
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
+  announce_missing_permissions(*this);
   announce_wayland_session(*this);
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});

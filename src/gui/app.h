@@ -193,6 +193,8 @@ class TivornApp {
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
   std::optional<bool> _status_active;
+  // The missing system permissions found at start-up, as a status text.
+  std::optional<std::string> _permission_notice;
   // Polling: the pending timer ("" when none), whether a poll is running
   // (a modal box inside it runs the event loop) and whether another poll
   // was asked for meanwhile.

@@ -8,6 +8,7 @@
 
 #include "gui/app.h"
 #include "gui/theme.h"
+#include "platform/platform.h"
 
 namespace tivorn {
 
@@ -71,10 +72,14 @@ void TivornApp::_pick(const std::string& target) {
     overlay = root.make("toplevel", root.root());
     _picker = overlay;
     root.call({"wm", "overrideredirect", overlay, 1});
-    const long long width = root.call_int({"winfo", "screenwidth", "."});
-    const long long height = root.call_int({"winfo", "screenheight", "."});
+    // Tk's screen, unless the system knows of displays beside it.
+    platform::ScreenArea area{0, 0,
+                              static_cast<int>(root.call_int({"winfo", "screenwidth", "."})),
+                              static_cast<int>(root.call_int({"winfo", "screenheight", "."}))};
+    if (const auto all = platform::picker_area()) area = *all;
     root.call({"wm", "geometry", overlay,
-               std::to_string(width) + "x" + std::to_string(height) + "+0+0"});
+               std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                   std::to_string(area.x) + "+" + std::to_string(area.y)});
     overlay.configure({"-background", FG, "-cursor", "crosshair"});
     root.call({"wm", "attributes", overlay, "-topmost", 1});
 

@@ -49,7 +49,7 @@ int run(const RunParts& parts) {
   std::optional<SessionWatch> watch;
   std::unique_ptr<TivornApp> app;
   try {
-    watch.emplace();
+    watch.emplace(*tk);
     LoadedConfig loaded = read_config();
     app = parts.make_app ? parts.make_app(*tk, std::move(loaded.config))
                          : std::make_unique<TivornApp>(*tk, std::move(loaded.config));

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "gui/app.h"
+#include "gui/permission_notice.h"
 #include "gui/theme.h"
 #include "unicode.h"
 
@@ -204,7 +205,7 @@ void TivornApp::_poll() {
         if (m.number(1) != 0) text += " / " + std::to_string(m.number(1));
         _set_status(text, true);
       } else if (m.kind == "hotkeys_lost") {
-        _set_status("Hotkeys gehen nicht", true);
+        _set_status(hotkey_failure_status(*this), true);
       } else if (m.kind == "macro_finished") {
         const std::string reason = m.text(0);
         _set_status(reason, starts_with(reason, "Fehler"));

@@ -1,7 +1,7 @@
 // The platform-neutral input facility: synthesized pointer, button, scroll
 // and key input, the pointer position, the table of named special keys, and
 // desktop-wide keyboard and mouse listeners. One implementation per platform
-// (x11_*.cpp, win32_*.cpp, cocoa_*.mm) and a scripted one for tests (null.h).
+// (x11_*.cpp, win32_*.cpp, quartz_*.cpp) and a scripted one for tests (null.h).
 #pragma once
 
 #include <functional>

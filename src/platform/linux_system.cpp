@@ -28,6 +28,12 @@ BaseFont base_font() { return {"", 10}; }
 
 std::optional<PermissionHint> input_permission_hint() { return std::nullopt; }
 
+std::optional<ScreenArea> picker_area() { return std::nullopt; }
+
+InputPermissions input_permissions() { return {}; }
+
+void request_input_permissions(const InputPermissions&) {}
+
 void name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 // The timer slack is the thread's own; 1 µs keeps 1 ms waits at 1 ms.

@@ -1,12 +1,16 @@
-// macOS: configuration folder, font, the permissions card, threads, and the
-// hotkey listener that must run on a main thread of its own.
+// macOS: configuration folder, font, the permissions card, the picker's
+// area over all displays, threads, and the hotkey listener that must run
+// on a main thread of its own.
 #include <mach-o/dyld.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "input/quartz_screen.h"
 #include "platform/platform.h"
 #include "settings.h"
 
@@ -31,6 +35,22 @@ std::optional<PermissionHint> input_permission_hint() {
       "für Tivorn erlauben."};
 }
 
+std::optional<ScreenArea> picker_area() {
+  const auto displays = input::quartz::display_bounds();
+  if (displays.empty()) return std::nullopt;
+  double left = displays[0].origin.x, top = displays[0].origin.y;
+  double right = left + displays[0].size.width, bottom = top + displays[0].size.height;
+  for (const CGRect& r : displays) {
+    left = std::min(left, r.origin.x);
+    top = std::min(top, r.origin.y);
+    right = std::max(right, r.origin.x + r.size.width);
+    bottom = std::max(bottom, r.origin.y + r.size.height);
+  }
+  return ScreenArea{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                    static_cast<int>(std::ceil(right - left)),
+                    static_cast<int>(std::ceil(bottom - top))};
+}
+
 void name_this_thread(const char* name) { pthread_setname_np(name); }
 
 // macOS keeps short waits short without being asked.
@@ -47,8 +67,9 @@ std::string own_executable() {
   return buffer.data();
 }
 
-// No signal on the parent's death here; the program terminates the child
-// in stop() and at exit.
+// No signal on the parent's death here: the listener process learns of it
+// from the program's end of the channel closing (ParentWatch), and the
+// program terminates it in stop().
 bool follow_parent(std::optional<long> parent_id) {
   return !parent_id || *parent_id == ::getppid();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,31 @@ struct PermissionHint {
 };
 std::optional<PermissionHint> input_permission_hint();
 
+// The part of the desktop that the position picker's overlay covers, in
+// the input facility's screen coordinates: the box around all displays
+// where Tk's screen size names only the main display (macOS); nothing where
+// Tk's screen already spans every display (X11's root window).
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+std::optional<ScreenArea> picker_area();
+
+// The system permissions that synthesized input and the desktop-wide
+// listeners need. Only macOS asks for them ("Bedienungshilfen" to post
+// events, "Eingabeüberwachung" to listen); elsewhere both are always there.
+struct InputPermissions {
+  bool post_events = true;
+  bool listen_events = true;
+};
+// What the system grants this program now; asks nothing.
+InputPermissions input_permissions();
+// Asks the system for each permission that `missing` marks false; the
+// system may show its prompt for it. Returns at once.
+void request_input_permissions(const InputPermissions& missing);
+
 // ---- Worker threads ----
 
 // Names the calling thread for debuggers and process listings.
@@ -113,7 +139,8 @@ std::string own_executable();
 
 // The program's side of a hotkey listener process: a fresh instance of a
 // program started as `program marker <channel> <parent>`, whose output
-// arrives through a pipe.
+// arrives through a local socket. Nothing is ever sent to the child; the
+// program's end closing (when it stops or dies) tells the child to end.
 class ListenerProcess {
  public:
   // Fails with a std::runtime_error (German, naming the program).
@@ -144,6 +171,22 @@ class ListenerProcess {
 bool follow_parent(std::optional<long> parent_id);
 // Writes all of text to the channel; false once the program stopped reading.
 bool write_to_parent(long channel, std::string_view text);
+
+// The child's watch on its program: calls program_gone once, on a thread of
+// its own, when the program's end of the channel has closed (the program
+// stopped listening, exited or was killed). Destroying the watch ends and
+// joins its thread; program_gone must not destroy the watch.
+class ParentWatch {
+ public:
+  ParentWatch(long channel, std::function<void()> program_gone);
+  ~ParentWatch();
+  ParentWatch(const ParentWatch&) = delete;
+  ParentWatch& operator=(const ParentWatch&) = delete;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace tivorn::platform
 

@@ -1,9 +1,14 @@
 // The hotkey listener process on Linux and macOS: posix_spawn of the
-// program with the writing end of a pipe under a fixed descriptor number.
+// program with one end of a local socket pair under a fixed descriptor
+// number. The child only writes into it; the program only reads. A socket
+// rather than a pipe, because the child can then also read its end and so
+// learns of the program's end by end-of-file, on every system alike (macOS
+// has no signal for a parent's death).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -23,8 +29,9 @@ namespace tivorn::platform {
 
 namespace {
 
-// How long terminate() gives the child to end after SIGTERM before it is killed.
-constexpr auto CHILD_GRACE = std::chrono::seconds(2);
+// How long terminate() gives the child to end after SIGTERM before it is
+// killed: the child is gone within half a second of stop() either way.
+constexpr auto CHILD_GRACE = std::chrono::milliseconds(400);
 
 }  // namespace
 
@@ -38,13 +45,15 @@ struct ListenerProcess::Parts {
 ListenerProcess::ListenerProcess(const std::string& program, std::string_view marker)
     : parts_(std::make_unique<Parts>()) {
   int fds[2];
-  // pipe2 would set the flag at once, but macOS lacks it.
-  if (::pipe(fds) != 0)
-    throw std::runtime_error(std::string("Pipe zum Hotkey-Prozess: ") + std::strerror(errno));
+  // SOCK_CLOEXEC would set the flag at once, but macOS lacks it. The
+  // program's end must never reach another child, or the listener would
+  // not see it close.
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    throw std::runtime_error(std::string("Kanal zum Hotkey-Prozess: ") + std::strerror(errno));
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  const int read_end = fds[0];
-  const int write_end = fds[1];
+  const int read_end = fds[0];   // the program's end
+  const int write_end = fds[1];  // the child's end
 
   // The write end reaches the child under a fixed number; dup2 onto a
   // different number also clears close-on-exec for the copy.
@@ -144,6 +153,59 @@ bool write_to_parent(long channel, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+struct ParentWatch::Parts {
+  int channel = -1;
+  int wake_read = -1;   // written to by the destructor to end the thread
+  int wake_write = -1;
+  std::function<void()> program_gone;
+  std::thread thread;
+
+  void run() {
+    name_this_thread("tivorn-parent");
+    pollfd fds[2] = {{channel, POLLIN, 0}, {wake_read, POLLIN, 0}};
+    for (;;) {
+      const int ready = ::poll(fds, 2, -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return;  // cannot watch; the program still terminates us in stop()
+      }
+      if (fds[1].revents != 0) return;
+      if (fds[0].revents == 0) continue;
+      // The program never writes, so anything readable is its end closing;
+      // a byte that arrived anyway is read and ignored.
+      char byte;
+      const ssize_t n = ::recv(channel, &byte, 1, 0);
+      if (n > 0) continue;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      program_gone();
+      return;
+    }
+  }
+};
+
+ParentWatch::ParentWatch(long channel, std::function<void()> program_gone)
+    : parts_(std::make_unique<Parts>()) {
+  int wake[2];
+  if (::pipe(wake) != 0)
+    throw std::runtime_error(std::string("Wache über das Programm: ") + std::strerror(errno));
+  ::fcntl(wake[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(wake[1], F_SETFD, FD_CLOEXEC);
+  parts_->channel = static_cast<int>(channel);
+  parts_->wake_read = wake[0];
+  parts_->wake_write = wake[1];
+  parts_->program_gone = std::move(program_gone);
+  parts_->thread = std::thread([parts = parts_.get()] { parts->run(); });
+}
+
+ParentWatch::~ParentWatch() {
+  const char byte = 0;
+  while (::write(parts_->wake_write, &byte, 1) < 0 && errno == EINTR) {
+  }
+  parts_->thread.join();
+  ::close(parts_->wake_read);
+  ::close(parts_->wake_write);
 }
 
 }  // namespace tivorn::platform

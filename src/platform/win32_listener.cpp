@@ -23,4 +23,10 @@ bool follow_parent(std::optional<long>) { return false; }
 
 bool write_to_parent(long, std::string_view) { return false; }
 
+struct ParentWatch::Parts {};
+
+ParentWatch::ParentWatch(long, std::function<void()>) {}
+
+ParentWatch::~ParentWatch() = default;
+
 }  // namespace tivorn::platform

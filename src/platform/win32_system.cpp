@@ -33,6 +33,12 @@ BaseFont base_font() { return {"Consolas", 10}; }
 
 std::optional<PermissionHint> input_permission_hint() { return std::nullopt; }
 
+std::optional<ScreenArea> picker_area() { return std::nullopt; }
+
+InputPermissions input_permissions() { return {}; }
+
+void request_input_permissions(const InputPermissions&) {}
+
 void name_this_thread(const char* name) {
   // Windows 10 1607 and later; older systems simply show no name.
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);

@@ -1,6 +1,6 @@
 // How the desktop ends the program from outside its window: the system asks
 // it to quit, or (X11) the display goes away. One implementation per
-// platform (x11_session_watch.cpp, win32_session_watch.cpp); the watch
+// platform (x11_, win32_ and macos_session_watch.cpp); the watch
 // reports to the functions the window gives it and knows nothing else of
 // the window.
 //
@@ -12,7 +12,10 @@
 //   while no quit function is given does what it does by default. On
 //   Windows the end of the session (log-off, shutdown, restart) arrives as
 //   WM_ENDSESSION at a hidden window of the watch's own, and the process may
-//   be ended as soon as its handler returns.
+//   be ended as soon as its handler returns. On the Mac, logout, shutdown,
+//   Cmd+Q and the application menu's Quit are one Apple event, which Tk's
+//   Aqua port hands to the Tcl command ::tk::mac::Quit (and without that
+//   command ends the process at once, unsaved): the watch defines it.
 // - A broken connection to the display (X11: an I/O error on any of the
 //   program's connections, Tk's included, whichever thread notices it) ends
 //   the process: on the UI thread Reports::save runs (the display is gone,
@@ -25,6 +28,8 @@
 #pragma once
 
 #include <functional>
+
+#include "tk/tk.h"
 
 namespace tivorn {
 
@@ -48,9 +53,10 @@ class SessionWatch {
     std::function<bool()> save;
   };
 
-  // On the UI thread, once the Tk interpreter exists. One watch at a time.
-  // Fails with std::runtime_error when the platform cannot watch.
-  SessionWatch();
+  // On the UI thread, once the Tk interpreter exists; the Mac's watch
+  // defines its quit command in it. One watch at a time. Fails with
+  // std::runtime_error when the platform cannot watch.
+  explicit SessionWatch(tk::Interp& tk);
   // Gives the signals and the display's I/O errors their earlier handling.
   ~SessionWatch();
   SessionWatch(const SessionWatch&) = delete;

@@ -60,7 +60,7 @@ LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-SessionWatch::SessionWatch() {
+SessionWatch::SessionWatch(tk::Interp&) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = watch_proc;

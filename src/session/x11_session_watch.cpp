@@ -200,7 +200,7 @@ void on_pipe_readable(ClientData, int) {
 
 }  // namespace
 
-SessionWatch::SessionWatch() {
+SessionWatch::SessionWatch(tk::Interp&) {
   state = new WatchState;
   ui_thread = pthread_self();
   state->old_io_handler = XSetIOErrorHandler(on_io_error);

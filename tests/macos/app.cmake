@@ -1,0 +1,24 @@
+# The Mac bundle's pieces that can be made and checked off the Mac. (The
+# Mac program's code runs here in tests/macos/CMakeLists.txt, on the
+# simulated system.)
+if(APPLE)
+  return()
+endif()
+
+set(TIVORN_MACOS_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The bundle's Info.plist as the Mac build configures it, read back with
+# Python's plist reader (plutil is the Mac's).
+find_package(Python3 COMPONENTS Interpreter)
+set(TIVORN_BUNDLE_EXECUTABLE Tivorn)
+configure_file(${TIVORN_ROOT}/packaging/macos/Info.plist.in
+  ${CMAKE_CURRENT_BINARY_DIR}/macos/Info.plist @ONLY)
+add_test(NAME macos_info_plist
+  COMMAND ${Python3_EXECUTABLE} ${TIVORN_MACOS_TESTS_DIR}/check_info_plist.py
+          ${CMAKE_CURRENT_BINARY_DIR}/macos/Info.plist ${PROJECT_VERSION} ${TIVORN_BUNDLE_EXECUTABLE})
+set_tests_properties(macos_info_plist PROPERTIES LABELS macos)
+
+# The icon file, made from the SVG as on the Mac (png2icns for iconutil).
+add_test(NAME macos_icns
+  COMMAND ${TIVORN_MACOS_TESTS_DIR}/check_icns.sh ${TIVORN_ROOT} ${CMAKE_CURRENT_BINARY_DIR}/macos/icns)
+set_tests_properties(macos_icns PROPERTIES LABELS macos TIMEOUT 120)

@@ -1,0 +1,8 @@
+// The system's threads, plus the form in which macOS names a thread: only
+// the calling one, with one argument. Off a Mac the simulated Quartz serves
+// it through the system's two-argument form.
+#pragma once
+
+#include_next <pthread.h>
+
+int pthread_setname_np(const char* name);
