@@ -85,6 +85,19 @@ class TivornApp {
   void _on_resize(const std::string& widget, int width, int height);
   void _set_mini(bool mini);
   void _stack_mini_buttons(bool stacked);
+  // Puts the full view's START and STOPP one above the other (true) or side
+  // by side (false).
+  void _stack_bar_buttons(bool stacked);
+  // Chooses font and arrangement of START and STOPP for the window's width.
+  void _fit_bar(long long width);
+  // Wraps the status lines at the width they have and moves the pointer
+  // position below the counters when they do not fit beside each other.
+  void _fit_status_block();
+  // Arranges the button pairs of both views for the window's width and
+  // their texts, and keeps the window's minimum size at what the compact
+  // view needs. Runs once the widgets have taken their new sizes.
+  void _fit_to_texts();
+  void _fit_to_texts_soon();
   void _on_wheel(const WheelEvent& event);
   void _restore_geometry(const std::string& geometry);
 
@@ -192,6 +205,12 @@ class TivornApp {
   std::unique_ptr<tk::Callbacks> _picker_tcl;
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
+  std::optional<bool> _bar_stacked;
+  std::optional<bool> _hint_beside;
+  bool _fit_pending = false;
+  // What a label adds around its text (its padding), in pixels.
+  long long _label_chrome = 0;
+  std::string _fit_command;
   std::optional<bool> _status_active;
   // Polling: the pending timer ("" when none), whether a poll is running
   // (a modal box inside it runs the event loop) and whether another poll
@@ -211,10 +230,14 @@ class TivornApp {
 
   // Compact view.
   tk::Widget mini, mini_status, mini_count, mini_unit, mini_btns, mini_start, mini_stop;
+  tk::Widget mini_status_box, mini_row;
+  // Never shown: measures how high the compact status is at a given width.
+  tk::Widget mini_status_measure;
   tk::StringVar interval, unit;
   // Full view.
   tk::Widget full, status_box, status_label, stat_count, stat_cps, stat_time, stat_hint;
   tk::Widget start_btn, stop_btn, notebook;
+  tk::Widget stats_row, bar, start_wrap, stop_wrap;
   // KLICKEN.
   tk::StringVar action, key, button, click_type, hold, jitter, repeat_mode, repeat_count, duration,
       start_delay;

@@ -14,6 +14,7 @@ endif()
 # The portable part of the test helpers; the rest speaks X11 or /proc.
 add_library(tivorn_test_support STATIC
   ${TIVORN_TESTS_DIR}/support/empty.cpp
+  ${TIVORN_TESTS_DIR}/support/layout_walk.cpp
   ${TIVORN_TESTS_DIR}/support/polling.cpp
   ${TIVORN_TESTS_DIR}/support/temp_dir.cpp
   ${TIVORN_TESTS_DIR}/support/scripted_dialogs.cpp
@@ -84,3 +85,15 @@ endif()
 add_executable(screenshots ${TIVORN_TESTS_DIR}/tools/screenshots.cpp)
 target_compile_options(screenshots PRIVATE -Wall -Wextra)
 target_link_libraries(screenshots PRIVATE tivorn_test_support)
+
+# The window's layout at a table of sizes, the same test as on Linux, run
+# from the unpacked zip so that it uses the zip's own Tcl/Tk and fonts.
+add_executable(gui_layout_test ${TIVORN_TESTS_DIR}/display/gui_layout_test.cpp)
+target_compile_options(gui_layout_test PRIVATE -Wall -Wextra)
+target_link_libraries(gui_layout_test PRIVATE tivorn_test_support GTest::gtest_main)
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_gui_layout
+    COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/run-from-zip.sh
+      ${TIVORN_ZIP} $<TARGET_FILE:gui_layout_test>)
+  set_tests_properties(wine_gui_layout PROPERTIES TIMEOUT 900 LABELS wine)
+endif()
