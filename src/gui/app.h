@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -203,6 +204,8 @@ class TivornApp {
   // The open (or last) overlay's bindings and timers; replaced by the next
   // _pick, never from inside one of its own callbacks.
   std::unique_ptr<tk::Callbacks> _picker_tcl;
+  // Closes the open overlay without using a point.
+  std::function<void()> _picker_cancel;
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
   std::optional<bool> _bar_stacked;

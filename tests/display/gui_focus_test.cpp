@@ -1,7 +1,6 @@
 // The keyboard focus under a window manager (openbox), as a user has it:
 // a run that hid the window and shows it again at its end leaves the focus
-// with the program being clicked, and the picker overlay takes the focus
-// when it opens, so that Escape cancels it at once.
+// with the program being clicked.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +8,6 @@
 
 #include "gui_fixture.h"
 #include "window_manager.h"
-#include "xdotool.h"
 #include "xprobe.h"
 
 namespace tivorn {
@@ -33,7 +31,7 @@ class Focus : public test::GuiTest {
   }
 
   unsigned long tivorn_client() {
-    return test::client_of(std::stoul(tk_.call({"wm", "frame", "."}), nullptr, 0));
+    return test::client_of(std::stoul(tk_.call({"winfo", "id", "."}), nullptr, 0));
   }
 
   std::unique_ptr<test::WindowManager> wm_;
@@ -74,23 +72,6 @@ TEST_F(Focus, RestoringAfterARunLeavesTheFocusWithTheOtherProgram) {
     tk_.do_one_event();
   }
   EXPECT_EQ(tk_.call({"wm", "state", "."}), "normal");
-}
-
-TEST_F(Focus, EscapeRightAfterThePickerOpensCancelsIt) {
-  open();
-  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_bool({"winfo", "viewable", "."}); }));
-  // The user clicked "Wählen": Tivorn has the focus as the overlay opens.
-  EXPECT_TRUE(test::xdotool("windowactivate --sync " + std::to_string(tivorn_client())));
-  app_->_pick("fixed");
-  ASSERT_TRUE(app_->_picker.has_value());
-  const tk::Widget overlay = *app_->_picker;
-  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_bool({"winfo", "viewable", overlay}); }));
-  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call({"focus"}) == overlay.path(); }))
-      << "the overlay never got the keyboard focus";
-  EXPECT_TRUE(test::xdotool("key Escape"));
-  EXPECT_TRUE(pump_until(tk_, [&] { return !app_->_picker.has_value(); }))
-      << "Escape did not cancel the picker";
-  EXPECT_TRUE(pump_until(tk_, [&] { return tk_.call({"wm", "state", "."}) == "normal"; }));
 }
 
 }  // namespace

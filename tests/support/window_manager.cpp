@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,17 @@ bool window_manager_announced() {
   return found;
 }
 
+// Forgets what an earlier window manager of the same display left on the
+// root window, so that only the new one's announcement counts.
+void clear_announcement() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+    XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 }  // namespace
 
 bool WindowManager::available() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
@@ -45,10 +57,17 @@ WindowManager::WindowManager() {
     error_ = "openbox is not installed";
     return;
   }
+  clear_announcement();
   pid_ = fork();
   if (pid_ == 0) {
     // Its own session: no session manager, nothing read from the user's
     // configuration (HOME of the tests is a scratch folder anyway).
+    // Its complaints about menus the test does not need stay out of the log.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+    }
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
   }
