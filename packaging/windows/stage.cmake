@@ -51,7 +51,12 @@ if(NOT licenses)
 endif()
 file(COPY ${licenses} DESTINATION ${STAGE}/licenses)
 if(README)
-  file(COPY ${README} DESTINATION ${STAGE})
+  # Notepad before Windows 10 shows LF-only text as one long line.
+  file(READ ${README} readme_text)
+  string(REPLACE "\r\n" "\n" readme_text "${readme_text}")
+  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  get_filename_component(readme_name ${README} NAME)
+  file(WRITE ${STAGE}/${readme_name} "${readme_text}")
 endif()
 
 # A bare Windows has only its own DLLs: every DLL that the exe or a bundled

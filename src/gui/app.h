@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,19 @@ class TivornApp {
   void _on_resize(const std::string& widget, int width, int height);
   void _set_mini(bool mini);
   void _stack_mini_buttons(bool stacked);
+  // Puts the full view's START and STOPP one above the other (true) or side
+  // by side (false).
+  void _stack_bar_buttons(bool stacked);
+  // Chooses font and arrangement of START and STOPP for the window's width.
+  void _fit_bar(long long width);
+  // Wraps the status lines at the width they have and moves the pointer
+  // position below the counters when they do not fit beside each other.
+  void _fit_status_block();
+  // Arranges the button pairs of both views for the window's width and
+  // their texts, and keeps the window's minimum size at what the compact
+  // view needs. Runs once the widgets have taken their new sizes.
+  void _fit_to_texts();
+  void _fit_to_texts_soon();
   void _on_wheel(const WheelEvent& event);
   void _restore_geometry(const std::string& geometry);
 
@@ -190,8 +204,16 @@ class TivornApp {
   // The open (or last) overlay's bindings and timers; replaced by the next
   // _pick, never from inside one of its own callbacks.
   std::unique_ptr<tk::Callbacks> _picker_tcl;
+  // Closes the open overlay without using a point.
+  std::function<void()> _picker_cancel;
   std::optional<bool> _mini;
   std::optional<bool> _stacked;
+  std::optional<bool> _bar_stacked;
+  std::optional<bool> _hint_beside;
+  bool _fit_pending = false;
+  // What a label adds around its text (its padding), in pixels.
+  long long _label_chrome = 0;
+  std::string _fit_command;
   std::optional<bool> _status_active;
   // The missing system permissions found at start-up, as a status text.
   std::optional<std::string> _permission_notice;
@@ -213,10 +235,14 @@ class TivornApp {
 
   // Compact view.
   tk::Widget mini, mini_status, mini_count, mini_unit, mini_btns, mini_start, mini_stop;
+  tk::Widget mini_status_box, mini_row;
+  // Never shown: measures how high the compact status is at a given width.
+  tk::Widget mini_status_measure;
   tk::StringVar interval, unit;
   // Full view.
   tk::Widget full, status_box, status_label, stat_count, stat_cps, stat_time, stat_hint;
   tk::Widget start_btn, stop_btn, notebook;
+  tk::Widget stats_row, bar, start_wrap, stop_wrap;
   // KLICKEN.
   tk::StringVar action, key, button, click_type, hold, jitter, repeat_mode, repeat_count, duration,
       start_delay;

@@ -58,7 +58,13 @@ void TivornApp::_handle_hotkey(const std::string& combo) {
   }
 
   // The picker overlay owns the pointer; a command now would act behind it.
-  if (_picker) return;
+  // Escape cancels it from anywhere, like Escape on the overlay itself: the
+  // keyboard focus is the window manager's to give, and one that keeps it
+  // from the overlay must not leave the user without a way out.
+  if (_picker) {
+    if (combo == "esc" && _picker_cancel) _picker_cancel();
+    return;
+  }
 
   const std::string wanted = normalize_combo(combo);
   for (const HotkeyCommand& entry : COMMANDS) {

@@ -109,6 +109,8 @@ void TivornApp::_pick(const std::string& target) {
       if (position) _use_position(target, position->x, position->y);
     };
 
+    _picker_cancel = [finish] { finish(std::nullopt); };
+
     cb.bind(overlay.path(), "<Motion>", {"%X", "%Y", "%x", "%y"}, follow);
     cb.bind(overlay.path(), "<Button-1>", {"%X", "%Y"}, [this, finish](const tk::Args& a) {
       finish(Point{coordinate(root, a.at(0)), coordinate(root, a.at(1))});
@@ -129,6 +131,19 @@ void TivornApp::_pick(const std::string& target) {
     // Focus and grab wait until the overlay is on screen, so that Escape
     // reaches it and no other window of ours sees pointer or keys.
     cb.after(GRAB_DELAY_MS, [this, overlay, &cb] { grab_overlay(*this, cb, overlay, GRAB_TRIES); });
+    // A window manager that moves the focus elsewhere as our main window
+    // disappears (to the window below it) would take Escape away from the
+    // overlay: it takes the focus back for as long as it is open.
+    cb.bind(overlay.path(), "<FocusOut>", {"%W"}, [this, overlay, &cb](const tk::Args& a) {
+      if (a.at(0) != overlay.path()) return;
+      cb.after(GRAB_DELAY_MS, [this, overlay] {
+        if (!_picker || !(*_picker == overlay) || !overlay.exists()) return;
+        try {
+          root.call({"focus", "-force", overlay});
+        } catch (const tk::Error&) {
+        }
+      });
+    });
   } catch (...) {
     // Never leave the user without a window.
     _picker.reset();

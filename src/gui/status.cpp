@@ -14,6 +14,7 @@
 #include "gui/app.h"
 #include "gui/permission_notice.h"
 #include "gui/theme.h"
+#include "gui/window_restore.h"
 #include "unicode.h"
 
 namespace tivorn {
@@ -198,7 +199,7 @@ void TivornApp::_poll() {
         _set_status(reason, error || starts_with(reason, "Ecke"));
         if (error) dialogs->error("Tivorn", reason);
         if (cfg.beep) root.call({"bell", "-displayof", "."});
-        if (cfg.minimize_on_start) root.call({"wm", "deiconify", "."});
+        if (cfg.minimize_on_start) restore_in_background(root);
         _sync_state();
       } else if (m.kind == "macro_progress") {
         std::string text = "Makro " + std::to_string(m.number(0));
@@ -262,8 +263,12 @@ void TivornApp::_poll() {
 
 void TivornApp::_set_status(const std::string& text, bool active) {
   const std::string shown = unicode::upper(text);
-  show_text(status_label, shown);
-  show_text(mini_status, shown);
+  if (status_label.cget("-text") != shown) {
+    show_text(status_label, shown);
+    show_text(mini_status, shown);
+    _fit_status_block();
+    _fit_to_texts_soon();
+  }
   if (_status_active == active) return;
   _status_active = active;
   // The styles are shared, so both views' status blocks change together.
@@ -301,6 +306,7 @@ void TivornApp::_sync_state() {
                                            one_decimal(macro.duration()) + " s"});
   capture_hint.configure(
       {"-text", "Oder: Maus hinhalten, " + pretty_combo(keys.capture) + " drücken."});
+  _fit_to_texts_soon();
 }
 
 void TivornApp::start_clicking() {

@@ -247,7 +247,8 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
   int row = 1;
   for (const auto& [field, text] : HOTKEY_LABELS) {
     _lbl(card, text, row);
-    tk::Widget value = root.make("ttk::label", card, {"-text", "", "-style", "Panel.TLabel", "-width", 16});
+    // At least 16 characters wide, and as wide as a long combination needs.
+    tk::Widget value = root.make("ttk::label", card, {"-text", "", "-style", "Panel.TLabel", "-width", -16});
     grid(root, value, row, 1, {"-sticky", "w"});
     const std::string name = field;
     tk::Widget change = root.make(

@@ -101,6 +101,9 @@ void _apply_theme(tk::Interp& tk) {
                   {"-background", FG, "-foreground", BG, "-lightcolor", FG, "-darkcolor", FG, "-font",
                    main_button, "-padding", tk::list({10, 12})});
   configure_style(tk, "Halt.TButton", {"-font", main_button, "-padding", tk::list({10, 12})});
+  // START and STOPP where their texts are too long for the big font.
+  configure_style(tk, "Small.Go.TButton", {"-font", bold});
+  configure_style(tk, "Small.Halt.TButton", {"-font", bold});
   configure_style(tk, "GoMini.TButton",
                   {"-background", FG, "-foreground", BG, "-lightcolor", FG, "-darkcolor", FG,
                    "-padding", tk::list({6, 6})});

@@ -157,6 +157,19 @@ TEST_F(Picker, OverlayCoversTheScreenAboveAHiddenMainWindow) {
   EXPECT_TRUE(tk_.background_errors().empty()) << tk_.background_errors().front();
 }
 
+// The keyboard listener sees Escape wherever the focus is; while the
+// overlay is open it cancels the pick as Escape on the overlay does.
+TEST_F(Picker, EscapeThroughTheKeyboardListenerCancelsToo) {
+  set_form("5", "6", "fixed");
+  const Form before = form();
+  tk::Widget overlay = open_picker("sequence");
+  ASSERT_TRUE(overlay);
+  app_->inbox.post({"hotkey", {std::string("esc")}});
+  wait_closed();
+  EXPECT_FALSE(overlay.exists());
+  EXPECT_EQ(form(), before);
+}
+
 TEST_F(Picker, CancellingRestoresTheWindowAndChangesNothing) {
   const char* cancels[] = {"key Escape", "click 3", "click 2"};
   set_points({{5, 6}});

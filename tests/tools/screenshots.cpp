@@ -1,6 +1,7 @@
 // Shows Tivorn's window in every state worth a picture, one after the other:
 // each tab page, the first page in a low window, the compact view side by
-// side and stacked. It takes no pictures itself, so that the same program
+// side and stacked, pages at narrow, low and wide sizes, and long hotkeys
+// with a long status down to the minimum size. It takes no pictures itself, so that the same program
 // serves Linux and Windows (under Wine): for each state it prints
 // "shot NAME" on standard output and waits for a line on standard input
 // before it goes on. tests/tools/take-screenshots reads those lines and
@@ -9,6 +10,7 @@
 // The window runs on the null input facility and the configuration it is
 // given by default; take-screenshots gives it a throwaway configuration
 // folder (or Wine prefix).
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -35,8 +37,12 @@ bool shoot(tk::Interp& tk, const std::string& name) {
   return true;
 }
 
+// Below the window's minimum size the window stays at the minimum.
 bool show(tk::Interp& tk, TivornApp& app, int width, int height) {
   tk.call({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(height) + "+0+0"});
+  const auto minimum = tk.call_list({"wm", "minsize", "."});
+  width = std::max(width, static_cast<int>(tk.to_int(minimum.at(0))));
+  height = std::max(height, static_cast<int>(tk.to_int(minimum.at(1))));
   const bool mini = width < FULL_MIN_W || height < FULL_MIN_H;
   return test::pump_until(tk, [&] {
     return tk.call_int({"winfo", "width", "."}) == width && tk.call_int({"winfo", "height", "."}) == height &&
@@ -70,6 +76,24 @@ int main(int argc, char**) {
     ok = ok && show(tk, app, 600, 520) && shoot(tk, "tab-1-klicken-low");
     ok = ok && show(tk, app, 420, 300) && shoot(tk, "compact");
     ok = ok && show(tk, app, 260, 320) && shoot(tk, "compact-stacked");
+    // The sizes where pages used to lose controls or words.
+    auto select = [&](std::size_t page) {
+      app.notebook.call("select", {tabs.at(page)});
+      return test::pump_until(tk, [&] { return tk.call_bool({"winfo", "viewable", tabs.at(page)}); });
+    };
+    ok = ok && show(tk, app, 600, 760) && select(3) && shoot(tk, "tab-4-setup-600x760");
+    ok = ok && show(tk, app, 640, 600) && select(0) && shoot(tk, "tab-1-klicken-640x600");
+    ok = ok && show(tk, app, 1200, 800) && shoot(tk, "tab-1-klicken-1200x800");
+    // Long hotkeys and the longest status a start can show.
+    app.cfg.hotkeys.toggle = "ctrl+shift+s";
+    app.cfg.hotkeys.panic = "ctrl+alt+f12";
+    app.cfg.hotkeys.capture = "ctrl+alt+shift+space";
+    app._refresh_hotkeys();
+    app._set_status("Hotkeys gehen nicht · config.json unlesbar – Kopie: config.json.unreadable.12", true);
+    ok = ok && show(tk, app, 600, 460) && select(3) && shoot(tk, "long-texts-600x460");
+    ok = ok && show(tk, app, 1200, 800) && shoot(tk, "long-texts-1200x800");
+    ok = ok && show(tk, app, 420, 300) && shoot(tk, "long-texts-compact");
+    ok = ok && show(tk, app, 1, 1) && shoot(tk, "long-texts-minimum");
     if (!ok) {
       std::fprintf(stderr, "screenshots: the window did not show as expected\n");
       return 1;

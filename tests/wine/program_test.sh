@@ -118,8 +118,22 @@ step "unpacking $(basename "$zip") into the Wine prefix"
 app="$WINEPREFIX/drive_c/Programme Ä ß/Tivorn"
 mkdir -p "$app"
 (cd "$app" && cmake -E tar xf "$zip")
-for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl; do
+for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl LIESMICH.txt; do
   [ -f "$app/$file" ] || fail "the zip has no $file"
+done
+
+step "LIESMICH.txt: CR LF line ends and all five hotkeys"
+readme="$app/LIESMICH.txt"
+if grep -q -v $'\r$' "$readme"; then
+  fail "LIESMICH.txt has lines without CR LF: $(grep -n -v $'\r$' "$readme" | head -n 3 | tr '\n' ';')"
+fi
+# The wording of the README's hotkey table.
+for hotkey in 'F6 +Start / Stopp des Klickens' \
+              'F8 +Not-Aus: stoppt Klicken, Abspielen und Aufnahme' \
+              'F7 +Position merken: die Mausposition wird fester Punkt \(oder neuer Punkt der Liste\)' \
+              'F9 +Aufnehmen starten und beenden' \
+              'F10 +Abspielen starten und stoppen'; do
+  grep -q -E "^ +$hotkey"$'\r$' "$readme" || fail "LIESMICH.txt does not name the hotkey: $hotkey"
 done
 appdata=$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')
 config_dir=$(winepath -u "$appdata\\Tivorn")

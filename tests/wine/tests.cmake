@@ -59,3 +59,14 @@ if(CMAKE_CROSSCOMPILING)
       ${TIVORN_ZIP} $<TARGET_FILE:click_target> $<TARGET_FILE:window_tool>)
   set_tests_properties(wine_program PROPERTIES TIMEOUT 900 LABELS wine)
 endif()
+
+# The window's layout at a table of sizes, the same test as on Linux, run
+# from the unpacked zip so that it uses the zip's own Tcl/Tk and fonts.
+add_executable(gui_layout_test ${TIVORN_TESTS_DIR}/display/gui_layout_test.cpp)
+target_link_libraries(gui_layout_test PRIVATE tivorn_test_support GTest::gtest_main)
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_gui_layout
+    COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/run-from-zip.sh
+      ${TIVORN_ZIP} $<TARGET_FILE:gui_layout_test>)
+  set_tests_properties(wine_gui_layout PROPERTIES TIMEOUT 900 LABELS wine)
+endif()
