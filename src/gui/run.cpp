@@ -71,6 +71,10 @@ int run(const RunParts& parts) {
     send_pending_display_requests(*tk);
     return 1;
   }
+  // Commands from later starts ("tivorn --toggle") take the hotkeys' way
+  // through the inbox; those that came while the window was being built
+  // follow now.
+  instance->on_command([&app](const std::string& word) { app->inbox.post({"command", {word}}); });
   {
     QuitReceiver quit([&] {
       if (tk->alive()) app->_quit();
@@ -81,6 +85,7 @@ int run(const RunParts& parts) {
     // loss could still interrupt has nothing left to save.
     watch.save_on_display_loss({});
   }
+  instance->on_command({});
   send_pending_display_requests(*tk);
   return 0;
 }
