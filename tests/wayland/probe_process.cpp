@@ -56,6 +56,7 @@ void ProbeProcess::read_lines(int fd) {
       std::lock_guard lock(mutex_);
       lines_.push_back(pending.substr(0, end));
       last_line_ = std::chrono::steady_clock::now();
+      arrivals_.push_back(last_line_);
       pending.erase(0, end + 1);
       changed_.notify_all();
     }
@@ -66,6 +67,11 @@ void ProbeProcess::read_lines(int fd) {
 std::vector<std::string> ProbeProcess::lines() const {
   std::lock_guard lock(mutex_);
   return lines_;
+}
+
+std::vector<std::chrono::steady_clock::time_point> ProbeProcess::arrivals() const {
+  std::lock_guard lock(mutex_);
+  return arrivals_;
 }
 
 std::size_t ProbeProcess::size() const {

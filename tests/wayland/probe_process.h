@@ -24,6 +24,8 @@ class ProbeProcess {
   ProbeProcess& operator=(const ProbeProcess&) = delete;
 
   std::vector<std::string> lines() const;
+  // When each line arrived here.
+  std::vector<std::chrono::steady_clock::time_point> arrivals() const;
   // Waits until cond holds for the lines so far; false at the deadline.
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& cond,
                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
@@ -48,6 +50,7 @@ class ProbeProcess {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<std::string> lines_;
+  std::vector<std::chrono::steady_clock::time_point> arrivals_;
   std::chrono::steady_clock::time_point last_line_ = std::chrono::steady_clock::now();
   std::thread reader_;
 };

@@ -5,13 +5,20 @@
 // it) and the hotkeys F6/F8, which the program hears from XWayland.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "polling.h"
+#include "input/wlr_facility.h"
 #include "program_runner.h"
 #include "settings.h"
 #include "temp_dir.h"
@@ -81,9 +88,12 @@ class ProgramSwayTest : public test::WaylandRigTest {
   // start-up the program may not listen yet; a command that came late shows
   // as a run that stops again, which the next round corrects.
   bool start_clicking(const std::string& command, const std::string& line = PRESS_AT) {
+    return start_clicking([&] { return run(command); }, line);
+  }
+  bool start_clicking(const std::function<bool()>& act, const std::string& line = PRESS_AT) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!run(command)) return false;
+      if (!act()) return false;
       if (more_lines(line, 3, 5s) && more_lines(line, 5, 5s)) return true;
     }
     return false;
@@ -103,22 +113,76 @@ class ProgramSwayTest : public test::WaylandRigTest {
   std::unique_ptr<test::ProgramRun> program_;
 };
 
+// Tivorn hands commands only to an instance of the same user, and sway
+// runs what a binding execs as its own user: under root the program and the
+// commands of this test run as sway's user too.
+class SwayUserProgram {
+ public:
+  SwayUserProgram(const std::filesystem::path& home, const AppConfig& config) {
+    save_config(config, home / "tivorn" / "config.json");
+    const bool root = geteuid() == 0;
+    if (root) {
+      for (const auto& path : {home, home / "tivorn", home / "tivorn" / "config.json"})
+        if (::chown(path.c_str(), 65534, 65534) != 0) return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+      ::setenv("HOME", home.c_str(), 1);
+      execl(TIVORN_PROGRAM, TIVORN_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~SwayUserProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+  // The command line that runs `command` as sway's user.
+  static std::string as_sway_user(const std::string& command) {
+    if (geteuid() != 0) return command;
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 TEST_F(ProgramSwayTest, ToggleFromOutsideStartsAndStopsClicksOnTheNativeWindow) {
-  start(clicking_config());
+  SwayUserProgram program(home_.path(), clicking_config());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(test::wait_until([] { return run("xdotool search --name '^Tivorn$'"); }));
   const std::size_t from = probe().size();
   const std::string toggle = std::string(TIVORN_PROGRAM) + " --toggle";
-  ASSERT_TRUE(start_clicking(toggle)) << "tivorn --toggle brought no clicks at the fixed point";
-  ASSERT_TRUE(run(toggle));
+  ASSERT_TRUE(start_clicking(SwayUserProgram::as_sway_user(toggle)))
+      << "tivorn --toggle brought no clicks at the fixed point";
+  ASSERT_TRUE(run(SwayUserProgram::as_sway_user(toggle)));
   ASSERT_TRUE(probe().wait_quiet(QUIET)) << "the second --toggle did not stop the clicks";
   expect_clean_clicks(from);
 
-  // The same through a key binding of sway's, as the README shows it.
-  ASSERT_TRUE(rig().swaymsg("bindsym ctrl+alt+t exec " + toggle));
+  // The same through a key binding of sway's, as the README shows it, with
+  // the keys typed on a virtual keyboard that sway takes them from.
+  ASSERT_TRUE(rig().swaymsg("'bindsym ctrl+alt+t exec " + toggle + "'"));
+  input::wlr::WlrFacility keyboard;
+  auto combo = [&] {
+    for (const char* name : {"ctrl_l", "alt_l"}) keyboard.press_key(input::Key::named(name));
+    keyboard.press_key(input::Key::of_char(U't'));
+    keyboard.release_key(input::Key::of_char(U't'));
+    for (const char* name : {"alt_l", "ctrl_l"}) keyboard.release_key(input::Key::named(name));
+    return true;
+  };
   const std::size_t second = probe().size();
-  ASSERT_TRUE(start_clicking("swaymsg exec " + toggle)) << "sway's exec of --toggle brought no clicks";
-  ASSERT_TRUE(run("swaymsg exec '" + toggle + "'"));
-  ASSERT_TRUE(probe().wait_quiet(QUIET));
+  ASSERT_TRUE(start_clicking(combo)) << "ctrl+alt+t bound in sway brought no clicks";
+  combo();
+  ASSERT_TRUE(probe().wait_quiet(QUIET)) << "the second ctrl+alt+t did not stop the clicks";
   expect_clean_clicks(second);
+  // The modifiers reach the window, the bound key itself does not.
+  EXPECT_TRUE(ProbeProcess::starting_with(probe().lines(), "key pressed t ", second).empty())
+      << "sway passed the bound key on";
 }
 
 TEST_F(ProgramSwayTest, HotkeysFromXWaylandStartAndPanicStops) {
@@ -180,7 +244,9 @@ TEST_P(HeldInputIsLetGo, WhenTheRunEnds) {
     ASSERT_EQ(::kill(program_->pid(), SIGTERM), 0);
   }
   EXPECT_TRUE(probe().wait_for_line(released, from)) << how << " left it pressed";
-  if (how != "F8") EXPECT_EQ(program_->wait_exit(30s), 0) << program_->output();
+  if (how != "F8") {
+    EXPECT_EQ(program_->wait_exit(30s), 0) << program_->output();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeldInputIsLetGo,
