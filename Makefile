@@ -113,7 +113,13 @@ bench: build
 	else \
 	  echo "skipped: click figures under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
 	fi; \
-	tests/with-xvfb ./$(BUILD)/bench/clicks $$wine_figures
+	wlr_figures=""; \
+	if ./$(BUILD)/bench/wlr_clicks >$(BUILD)/bench/wlr-clicks.txt; then \
+	  wlr_figures="--wlroots $(BUILD)/bench/wlr-clicks.txt"; \
+	else \
+	  echo "skipped: click figures of the wlroots back end (needs sway and xwayland)"; \
+	fi; \
+	tests/with-xvfb ./$(BUILD)/bench/clicks $$wine_figures $$wlr_figures
 	tests/with-xvfb ./$(BUILD)/bench/load
 	tests/with-xvfb ./$(BUILD)/bench/idle
 

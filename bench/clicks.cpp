@@ -2,11 +2,12 @@
 // in the same run by an X client of ours that receives the clicks: clicks
 // per second at a 1 ms interval (default settings, fail-safe on) and the
 // median and 99th percentile of the time between clicks at 10 ms. Given
-// the figures of the Windows build under Wine (bench/win32_clicks.cpp), it
-// prints them in a column of their own.
+// the figures of the Windows build under Wine (bench/win32_clicks.cpp) or of
+// the wlroots back end (bench/wlr_clicks.cpp), it prints each in a column of
+// its own.
 //
 //   make bench            (runs this under a throwaway Xvfb)
-//   tests/with-xvfb build/bench/clicks [--wine FILE] [clicks at 1 ms] [clicks at 10 ms]
+//   tests/with-xvfb build/bench/clicks [--wine FILE] [--wlroots FILE] [clicks at 1 ms] [clicks at 10 ms]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,16 +65,17 @@ std::vector<double> xdotool_run(XProbe& probe, long long clicks, long long delay
 }
 
 void print_row(const char* label, const char* format, double tivorn, double xdotool,
-               const std::optional<double>& wine, const char* aim) {
+               const std::vector<std::optional<double>>& others, const char* aim) {
   const double ratio = xdotool > 0 ? tivorn / xdotool : 0.0;
   std::printf("%-30s ", label);
   std::printf(format, tivorn);
   std::printf(" ");
   std::printf(format, xdotool);
   std::printf(" %10.2f", ratio);
-  if (wine) {
+  for (const auto& other : others) {
+    if (!other) continue;
     std::printf(" ");
-    std::printf(format, *wine);
+    std::printf(format, *other);
   }
   std::printf("   %s\n", aim);
 }
@@ -82,10 +84,12 @@ void print_row(const char* label, const char* format, double tivorn, double xdot
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<ClickFigures> wine;
-  if (args.size() >= 2 && args[0] == "--wine") {
-    wine = tivorn::bench::read_figures(args[1]);
-    if (!wine) {
+  // Figures of other back ends, each from a file of its own benchmark.
+  std::optional<ClickFigures> wine, wlroots;
+  while (args.size() >= 2 && (args[0] == "--wine" || args[0] == "--wlroots")) {
+    auto& target = args[0] == "--wine" ? wine : wlroots;
+    target = tivorn::bench::read_figures(args[1]);
+    if (!target) {
       std::fprintf(stderr, "clicks: no figures in %s\n", args[1].c_str());
       return 1;
     }
@@ -110,18 +114,25 @@ int main(int argc, char** argv) {
                 fast_clicks, paced_clicks);
     if (wine)
       std::printf("Windows build under Wine: the same settings, times as received by a Win32 window\n");
+    if (wlroots)
+      std::printf("wlroots back end under a headless sway: the same settings, times as received by a\n"
+                  "native Wayland window\n");
     std::printf("\n%-30s %10s %10s %10s", "", "Tivorn", "xdotool", "ratio");
     if (wine) std::printf(" %10s", "Wine");
+    if (wlroots) std::printf(" %10s", "wlroots");
     std::printf("   %s\n", "aim (Linux)");
-    auto of_wine = [&](double ClickFigures::*field) {
-      return wine ? std::optional<double>((*wine).*field) : std::nullopt;
+    auto others = [&](double ClickFigures::*field) {
+      std::vector<std::optional<double>> values;
+      for (const auto* figures : {&wine, &wlroots})
+        values.push_back(*figures ? std::optional<double>((**figures).*field) : std::nullopt);
+      return values;
     };
     print_row("clicks/s at 1 ms", "%10.0f", tivorn.clicks_per_s, xdotool.clicks_per_s,
-              of_wine(&ClickFigures::clicks_per_s), ">= xdotool, <= 1000");
+              others(&ClickFigures::clicks_per_s), ">= xdotool, <= 1000");
     print_row("median gap at 10 ms (ms)", "%10.3f", tivorn.median_ms, xdotool.median_ms,
-              of_wine(&ClickFigures::median_ms), "9.8 … 10.2");
+              others(&ClickFigures::median_ms), "9.8 … 10.2");
     print_row("99th percentile at 10 ms (ms)", "%10.3f", tivorn.p99_ms, xdotool.p99_ms,
-              of_wine(&ClickFigures::p99_ms), "< 10.6");
+              others(&ClickFigures::p99_ms), "< 10.6");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "clicks: %s\n", e.what());

@@ -12,6 +12,8 @@
 set(TIVORN_PREFIX_SYSTEMS
   "x11:linux"
   "linux:linux"
+  "wlr:linux"
+  "uinput:linux"
   "posix:linux,macos"
   "win32:windows"
   "macos:macos"
@@ -26,6 +28,7 @@ function(tivorn_core_sources out system)
     ${TIVORN_ROOT}/src/instance/*.cpp
     ${TIVORN_ROOT}/src/platform/*.cpp
     ${TIVORN_ROOT}/src/session/*.cpp
+    ${TIVORN_ROOT}/src/shortcuts/*.cpp
     ${TIVORN_ROOT}/src/tk/*.cpp)
   list(REMOVE_ITEM sources ${TIVORN_ROOT}/src/main.cpp)
   foreach(entry ${TIVORN_PREFIX_SYSTEMS})

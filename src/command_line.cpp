@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "gui/app.h"
+#include "instance/remote_command.h"
 #include "settings.h"
 
 namespace tivorn {
@@ -10,6 +11,14 @@ namespace {
 bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 bool is_version(const std::string& arg) { return arg == "--version" || arg == "-V"; }
 
+// "--toggle" → "toggle"; nothing for anything else.
+std::optional<std::string> command_of(const std::string& arg) {
+  if (arg.rfind("--", 0) != 0) return std::nullopt;
+  const std::string word = arg.substr(2);
+  if (!is_remote_command(word)) return std::nullopt;
+  return word;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -17,21 +26,33 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   // "--help --bogus" reports the typo instead of hiding it.
   bool help = false;
   bool version = false;
+  std::optional<std::string> command;
   for (const std::string& arg : args) {
     if (is_help(arg)) {
       help = true;
     } else if (is_version(arg)) {
       version = true;
+    } else if (auto word = command_of(arg)) {
+      // Two commands at once have no order the user could rely on.
+      if (command && *command != *word)
+        return {CommandLine::Request::refuse,
+                "tivorn: nur ein Befehl auf einmal: „--" + *command + "“ oder „" + arg +
+                    "“ (Hilfe: tivorn --help)",
+                {}};
+      command = word;
     } else if (!arg.empty() && arg[0] == '-') {
       return {CommandLine::Request::refuse,
-              "tivorn: unbekannte Option „" + arg + "“ (Hilfe: tivorn --help)"};
+              "tivorn: unbekannte Option „" + arg + "“ (Hilfe: tivorn --help)",
+              {}};
     } else {
       return {CommandLine::Request::refuse,
-              "tivorn: unerwartetes Argument „" + arg + "“ (Hilfe: tivorn --help)"};
+              "tivorn: unerwartetes Argument „" + arg + "“ (Hilfe: tivorn --help)",
+              {}};
     }
   }
-  if (help) return {CommandLine::Request::show_help, {}};
-  if (version) return {CommandLine::Request::show_version, {}};
+  if (help) return {CommandLine::Request::show_help, {}, {}};
+  if (version) return {CommandLine::Request::show_version, {}, {}};
+  if (command) return {CommandLine::Request::send_command, {}, *command};
   return {};
 }
 
@@ -46,17 +67,33 @@ std::string usage_text() {
          "  -h, --help      diese Hilfe zeigen\n"
          "  -V, --version   die Version zeigen\n"
          "\n"
+         "Befehle an das laufende Tivorn, wie seine Hotkeys (Tastenkürzel des\n"
+         "Desktops können sie aufrufen):\n"
+         "  --toggle        Klicken starten oder stoppen\n"
+         "  --panic         Not-Aus: alles stoppen\n"
+         "  --capture       Position merken\n"
+         "  --record        Aufnahme starten oder stoppen\n"
+         "  --play          Makro abspielen oder stoppen\n"
+         "\n"
          "Ohne Option öffnet Tivorn sein Fenster. Die Einstellungen liegen in\n" +
          std::string(config_file.begin(), config_file.end()) + "\n";
 }
 
 std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out,
-                                       std::ostream& err) {
+                                       std::ostream& err, const CommandSender& send) {
   const CommandLine line = parse_command_line(args);
   if (line.request == CommandLine::Request::open_window) return std::nullopt;
   if (line.request == CommandLine::Request::refuse) {
     err << line.problem << '\n' << std::flush;
     return 2;
+  }
+  if (line.request == CommandLine::Request::send_command) {
+    const bool taken = send ? send(line.command) : send_to_instance(line.command);
+    if (taken) return 0;
+    err << "tivorn: kein laufendes Tivorn auf diesem Bildschirm, „--" << line.command
+        << "“ bleibt ohne Wirkung\n"
+        << std::flush;
+    return 1;
   }
   out << (line.request == CommandLine::Request::show_help ? usage_text() : version_text())
       << std::flush;

@@ -167,6 +167,10 @@ class TivornApp {
   // ---- hotkey assignment and dispatch (hotkey_commands.cpp) ----
   void _capture_hotkey(const std::string& name);
   void _handle_hotkey(const std::string& combo);
+  // Runs the command of the hotkey field named ("toggle", …) as its hotkey
+  // would, for commands that name the hotkey instead of pressing its keys
+  // (another start's command line, the desktop's shortcuts).
+  void _run_command(const std::string& field);
   void _refresh_hotkeys();
 
   // ---- macro commands (macro_commands.cpp) ----

@@ -76,6 +76,14 @@ void TivornApp::_handle_hotkey(const std::string& combo) {
   }
 }
 
+void TivornApp::_run_command(const std::string& field) {
+  // As for hotkeys: nothing acts behind the picker overlay. Capture mode
+  // waits for a key combination, which a command is not, so the command
+  // runs and the capture goes on waiting.
+  if (_picker) return;
+  if (const HotkeyCommand* entry = command_for(field)) (this->*entry->command)();
+}
+
 void TivornApp::_refresh_hotkeys() {
   for (const auto& [field, row_label] : HOTKEY_LABELS) {
     const HotkeyCommand* entry = command_for(field);

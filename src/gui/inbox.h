@@ -13,7 +13,8 @@
 namespace tivorn {
 
 // One entry: a kind followed by its values —
-// ("hotkey", combo), ("finished", count, reason),
+// ("hotkey", combo), ("command", hotkey field) for a hotkey's command asked
+// for by name, ("finished", count, reason),
 // ("macro_progress", loop, total), ("macro_finished", reason),
 // ("hotkeys_lost") when the hotkey listener process ended by itself.
 struct AppMessage {

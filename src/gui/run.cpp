@@ -73,6 +73,10 @@ int run(const RunParts& parts) {
     send_pending_display_requests(*tk);
     return 1;
   }
+  // Commands from later starts ("tivorn --toggle") take the hotkeys' way
+  // through the inbox; those that came while the window was being built
+  // follow now.
+  instance->on_command([&app](const std::string& word) { app->inbox.post({"command", {word}}); });
   {
     const auto close = [&] {
       if (tk->alive()) app->_quit();
@@ -93,6 +97,7 @@ int run(const RunParts& parts) {
     // close, and nothing that the display's loss could still interrupt.
     watch->report_to({});
   }
+  instance->on_command({});
   send_pending_display_requests(*tk);
   return 0;
 }

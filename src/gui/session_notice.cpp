@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gui/app.h"
+#include "input/facility.h"
 
 namespace tivorn {
 
@@ -26,10 +27,24 @@ bool wayland_session(const char* session_type, const char* wayland_display) {
   return wayland_display && *wayland_display;
 }
 
+bool in_wayland_session() {
+  return wayland_session(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
+}
+
 void announce_wayland_session(TivornApp& app) {
-  if (!wayland_session(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"))) return;
+  if (!in_wayland_session()) return;
   if (app._status_active.has_value()) return;
-  app._set_status(WAYLAND_NOTICE, true);
+  input::BackEnd back_end = input::BackEnd::platform;
+  try {
+    back_end = (app.facility_ ? app.facility_ : input::system_facility())->back_end();
+  } catch (const std::exception&) {
+    // No facility: the X11 notice is the cautious one.
+  }
+  switch (back_end) {
+    case input::BackEnd::wlroots: app._set_status(WAYLAND_NOTICE_WLROOTS, true); break;
+    case input::BackEnd::uinput: app._set_status(WAYLAND_NOTICE_UINPUT, true); break;
+    case input::BackEnd::platform: app._set_status(WAYLAND_NOTICE_X11, true); break;
+  }
 }
 
 }  // namespace tivorn

@@ -6,17 +6,30 @@ namespace tivorn {
 
 class TivornApp;
 
-// Fits the status line of both views (upper-cased, 26 characters).
-inline constexpr const char* WAYLAND_NOTICE = "Wayland: nur X11-Programme";
+// The notices by input back end; each fits the status line of both views
+// (upper-cased, 26 characters). X11 input through XWayland reaches only
+// programs that run on XWayland themselves.
+inline constexpr const char* WAYLAND_NOTICE_X11 = "Wayland: Klicks nur in X11";
+inline constexpr const char* WAYLAND_NOTICE_WLROOTS = "Wayland: wlroots-Eingabe";
+inline constexpr const char* WAYLAND_NOTICE_UINPUT = "Wayland: uinput-Eingabe";
+
+// What Wayland keeps from every back end: reading the pointer and
+// listening desktop-wide work only over X11 windows. For the setup tab.
+inline constexpr const char* WAYLAND_LIMITS =
+    "Unter Wayland wirken die X/Y-Anzeige, „Position merken“ (F7) und die Ecke oben links "
+    "nur über X11-Fenstern, und Makros zeichnen nur X11-Fenster auf.";
 
 // Whether the session is Wayland, from the values of XDG_SESSION_TYPE and
 // WAYLAND_DISPLAY (either may be null). X11 input through XWayland reaches
 // only programs that run on XWayland themselves.
 bool wayland_session(const char* session_type, const char* wayland_display);
 
-// Shows WAYLAND_NOTICE in the status line when this process runs in a
-// Wayland session, unless an earlier start-up status (a failure) is already
-// showing.
+// Whether this process runs in a Wayland session, from its environment.
+bool in_wayland_session();
+
+// Shows the notice of the input facility's back end in the status line when
+// this process runs in a Wayland session, unless an earlier start-up status
+// (a failure) is already showing.
 void announce_wayland_session(TivornApp& app);
 
 }  // namespace tivorn

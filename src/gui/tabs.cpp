@@ -2,6 +2,7 @@
 // Filling and reading the widgets is the form's business (form.cpp).
 #include "gui/app.h"
 #include "gui/labels.h"
+#include "gui/session_notice.h"
 #include "gui/theme.h"
 #include "platform/platform.h"
 
@@ -291,6 +292,15 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
        root.make("ttk::button", card,
                  {"-text", "Zurücksetzen", "-command", tcl.command([this] { _reset(); })}),
        1, 2, {"-padx", 6});
+
+  if (in_wayland_session()) {
+    card = _card(inner, "Wayland");
+    grid(root,
+         root.make("ttk::label", card,
+                   {"-text", WAYLAND_LIMITS, "-style", "Muted.TLabel", "-wraplength", 480, "-justify",
+                    "left"}),
+         1, 0, {"-sticky", "w"});
+  }
 
   if (const auto hint = platform::input_permission_hint()) {
     card = _card(inner, hint->title);

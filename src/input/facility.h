@@ -74,9 +74,16 @@ struct MouseHandlers {
   std::function<void(double x, double y, double dx, double dy)> scroll;
 };
 
+// How a facility reaches the desktop, for what the window tells the user in
+// a Wayland session: the platform's own way (on Linux X11, which there
+// reaches only X11 programs), or a Wayland compositor's virtual devices.
+enum class BackEnd { platform, wlroots, uinput };
+
 class Facility {
  public:
   virtual ~Facility() = default;
+
+  virtual BackEnd back_end() const { return BackEnd::platform; }
 
   // Pointer position in screen pixels, possibly fractional.
   virtual std::pair<double, double> pointer_position() = 0;

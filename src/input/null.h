@@ -39,6 +39,10 @@ class NullFacility : public Facility {
   // When false, listeners fail to start with this message.
   void set_listeners_fail(std::optional<std::string> message);
 
+  // What back_end() answers; BackEnd::platform unless set.
+  void set_back_end(BackEnd back_end) { back_end_ = back_end; }
+  BackEnd back_end() const override { return back_end_; }
+
   // Names of the named-key table (the required vocabulary plus a few more).
   void set_named_keys(std::set<std::string> names);
 
@@ -64,6 +68,7 @@ class NullFacility : public Facility {
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
 
  private:
+  BackEnd back_end_ = BackEnd::platform;
   class NullListener;
   void record(const std::string& line);
   static std::string key_text(const Key& key);

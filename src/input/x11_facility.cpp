@@ -260,20 +260,3 @@ std::unique_ptr<Listener> X11Facility::pointer_motion_listener(std::function<voi
 }
 
 }  // namespace tivorn::input::x11
-
-namespace tivorn::input {
-
-std::shared_ptr<Facility> detail::make_platform_facility() {
-  return std::make_shared<x11::X11Facility>();
-}
-
-bool system_facility_available() {
-  try {
-    system_facility();
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
-}
-
-}  // namespace tivorn::input

@@ -4,10 +4,20 @@
 // process that holds it, however that ends, so a crash never blocks the
 // next start. One implementation per platform (x11_instance.cpp,
 // win32_instance.cpp).
+//
+// The same channel carries commands: "tivorn --toggle" hands the word
+// "toggle" to the running instance, which runs it as if its hotkey had been
+// pressed, and ends.
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "instance/remote_command.h"
 #include "tk/tk.h"
 
 namespace tivorn {
@@ -16,6 +26,24 @@ namespace tivorn {
 class InstanceClaim {
  public:
   virtual ~InstanceClaim() = default;
+
+  // Where commands from later starts go, on the Tk thread. Commands that
+  // came before a handler was set are handed to it now, in order; an empty
+  // handler makes the claim keep them again.
+  void on_command(std::function<void(const std::string&)> handler);
+
+ protected:
+  // For the platform's channel, on the Tk thread: a word as it arrived.
+  // Anyone on the display can write to the channel, so only the words of
+  // REMOTE_COMMANDS pass; anything else is dropped.
+  void receive(std::string_view word);
+
+ private:
+  // Enough for a burst of key presses while the window is being built;
+  // more than that is dropped rather than kept without bound.
+  static constexpr std::size_t MAX_WAITING = 16;
+  std::function<void(const std::string&)> handler_;
+  std::deque<std::string> waiting_;
 };
 
 // Called on the Tk thread once the root window exists and before anything

@@ -6,13 +6,17 @@
 //
 // A later start finds the owner and sends its window the client message
 // "_TIVORN_RAISE"; the running instance reads its connection from Tk's event
-// loop and brings its main window to the front.
+// loop and brings its main window to the front. A command ("tivorn --toggle")
+// travels the same way as the client message "_TIVORN_COMMAND" whose 20
+// bytes hold the command's word, ended by a zero byte when shorter.
 #include <tcl.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "instance/instance.h"
@@ -69,6 +73,7 @@ class X11Claim : public InstanceClaim {
   X11Claim(tk::Interp& tk, Display* display, Window window, Atom selection, Time since)
       : tk_(tk), display_(display), window_(window), selection_(selection), since_(since) {
     raise_ = XInternAtom(display_, "_TIVORN_RAISE", False);
+    command_ = XInternAtom(display_, "_TIVORN_COMMAND", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
     timestamp_ = XInternAtom(display_, "TIMESTAMP", False);
     Tcl_CreateFileHandler(ConnectionNumber(display_), TCL_READABLE, &X11Claim::readable, this);
@@ -91,6 +96,13 @@ class X11Claim : public InstanceClaim {
       XNextEvent(display_, &event);
       if (event.type == ClientMessage && event.xclient.message_type == raise_) {
         bring_to_front(tk_);
+      } else if (event.type == ClientMessage && event.xclient.message_type == command_ &&
+                 event.xclient.format == 8) {
+        // Any client of the server can send this: the bytes are only a
+        // candidate word, which receive() checks.
+        const char* bytes = event.xclient.data.b;
+        const std::size_t size = sizeof event.xclient.data.b;
+        receive(std::string_view(bytes, std::find(bytes, bytes + size, '\0') - bytes));
       } else if (event.type == SelectionRequest) {
         answer(event.xselectionrequest);
       }
@@ -137,7 +149,7 @@ class X11Claim : public InstanceClaim {
   Window window_;
   Atom selection_;
   Time since_;
-  Atom raise_ = None, targets_ = None, timestamp_ = None;
+  Atom raise_ = None, command_ = None, targets_ = None, timestamp_ = None;
 };
 
 // A server time stamp: the time of a property change on our own window, as
@@ -167,17 +179,19 @@ bool ask_to_raise(Display* display, Window owner) {
   return catcher.sync_ok();
 }
 
+// Per screen, as the ICCCM names manager selections, and per user.
+std::string selection_name(Display* display) {
+  return "_TIVORN_INSTANCE_S" + std::to_string(DefaultScreen(display)) + "_U" +
+         std::to_string(getuid());
+}
+
 }  // namespace
 
 std::unique_ptr<InstanceClaim> claim_instance(tk::Interp& tk) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::make_unique<NoClaim>();
-  const int screen = DefaultScreen(display);
-  const Window root = RootWindow(display, screen);
-  // Per screen, as the ICCCM names manager selections, and per user.
-  const std::string name =
-      "_TIVORN_INSTANCE_S" + std::to_string(screen) + "_U" + std::to_string(getuid());
-  const Atom selection = XInternAtom(display, name.c_str(), False);
+  const Window root = DefaultRootWindow(display);
+  const Atom selection = XInternAtom(display, selection_name(display).c_str(), False);
 
   XSetWindowAttributes attributes{};
   const Window window = XCreateWindow(display, root, -10, -10, 1, 1, 0, 0, InputOnly,
@@ -221,6 +235,31 @@ std::unique_ptr<InstanceClaim> claim_instance(tk::Interp& tk) {
   }
   XCloseDisplay(display);
   return std::make_unique<NoClaim>();
+}
+
+bool send_to_instance(std::string_view command) {
+  XEvent event{};
+  if (command.empty() || command.size() >= sizeof event.xclient.data.b) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  // An atom that does not exist yet was never claimed on this server.
+  const Atom selection = XInternAtom(display, selection_name(display).c_str(), True);
+  const Window owner = selection != None ? XGetSelectionOwner(display, selection) : None;
+  bool sent = false;
+  if (owner != None) {
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = owner;
+    event.xclient.message_type = XInternAtom(display, "_TIVORN_COMMAND", False);
+    event.xclient.format = 8;
+    std::memcpy(event.xclient.data.b, command.data(), command.size());
+    CatchErrors catcher(display);
+    XSendEvent(display, owner, False, NoEventMask, &event);
+    // Fails only when the owner's window vanished: it ended a moment ago.
+    sent = catcher.sync_ok();
+  }
+  XCloseDisplay(display);
+  return sent;
 }
 
 }  // namespace tivorn

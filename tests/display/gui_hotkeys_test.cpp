@@ -195,5 +195,71 @@ TEST_F(HotkeyTest, ThePickerBlocksCommandsButNotCapture) {
   EXPECT_EQ(status(), "KEIN MAKRO DA");
 }
 
+TEST_F(HotkeyTest, CommandsByNameRunWhateverKeysAreAssigned) {
+  // No key assigned at all, and one field's key under another name: a
+  // command names the hotkey, not its keys.
+  AppConfig config;
+  config.hotkeys = Hotkeys{"", "f6", "", "", ""};
+  open(config);
+  settle(tk_);
+  facility_->script_positions({{321, 654}});
+
+  app_->_run_command("toggle");
+  ASSERT_TRUE(app_->engine->running());
+  app_->_run_command("panic");
+  EXPECT_TRUE(app_->engine->join());
+  EXPECT_FALSE(app_->engine->running());
+
+  app_->_run_command("capture");
+  EXPECT_EQ(app_->fx.get(), "321");
+  app_->_run_command("record");
+  EXPECT_NE(app_->recorder, nullptr);
+  app_->_run_command("record");
+  EXPECT_EQ(app_->recorder, nullptr);
+
+  // Unknown names do nothing.
+  app_->_set_status("Bereit");
+  for (const char* name : {"", "quit", "Toggle", "f6"}) {
+    app_->_run_command(name);
+    EXPECT_EQ(status(), "BEREIT") << name;
+    EXPECT_FALSE(app_->engine->running()) << name;
+  }
+}
+
+TEST_F(HotkeyTest, CommandsByNameWaitForNoCaptureButStopAtThePicker) {
+  open();
+  settle(tk_);
+  app_->_set_status("Bereit");
+  app_->fx.set("1");
+  facility_->script_positions({{321, 654}});
+
+  // Capture mode waits for keys; a command is none, runs, and leaves the
+  // capture waiting.
+  app_->_capture_hotkey("play");
+  app_->_run_command("toggle");
+  EXPECT_TRUE(app_->engine->running());
+  app_->_run_command("toggle");
+  EXPECT_TRUE(app_->engine->join());
+  expect_rows("play");
+  app_->_handle_hotkey("f11");
+  EXPECT_EQ(app_->cfg.hotkeys.play, "f11");
+
+  // The picker's overlay blocks them as it blocks hotkeys.
+  app_->_set_status("Bereit");
+  app_->_pick("fixed");
+  ASSERT_TRUE(app_->_picker.has_value());
+  for (const char* name : {"toggle", "capture", "record", "play"}) {
+    app_->_run_command(name);
+    EXPECT_FALSE(app_->engine->running()) << name;
+    EXPECT_EQ(app_->recorder, nullptr) << name;
+    EXPECT_EQ(app_->fx.get(), "1") << name;
+    EXPECT_EQ(status(), "BEREIT") << name;
+  }
+  tk::Widget overlay = *app_->_picker;
+  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_bool({"winfo", "viewable", overlay}); }));
+  tk_.call({"event", "generate", overlay, "<Button-3>"});
+  ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_picker.has_value(); }));
+}
+
 }  // namespace
 }  // namespace tivorn

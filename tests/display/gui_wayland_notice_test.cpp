@@ -3,6 +3,7 @@
 // is said once, and that a hotkey failure at start-up is not covered by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ using test::GuiTest;
 using test::ScopedEnvironment;
 using test::pump_until;
 
-const std::string SHOWN_NOTICE = "WAYLAND: NUR X11-PROGRAMME";
+const std::string SHOWN_NOTICE = "WAYLAND: KLICKS NUR IN X11";
 
 class WaylandNotice : public GuiTest {
  protected:
@@ -71,6 +72,35 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessions,
                                            SessionCase{"x11", "wayland-1", true},
                                            SessionCase{"x11", std::nullopt, false},
                                            SessionCase{std::nullopt, "", false}));
+
+struct BackEndCase {
+  input::BackEnd back_end;
+  std::string notice;
+};
+
+class WaylandBackEnds : public WaylandNotice, public ::testing::WithParamInterface<BackEndCase> {};
+
+TEST_P(WaylandBackEnds, NoticeNamesTheBackEndAndSetupSaysWhatStaysX11Only) {
+  session("wayland", "wayland-0");
+  facility_->set_back_end(GetParam().back_end);
+  open();
+  polls();
+  EXPECT_EQ(status(), GetParam().notice);
+  const auto titles = card_titles(pages().back());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "WAYLAND"), titles.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, WaylandBackEnds,
+                         ::testing::Values(BackEndCase{input::BackEnd::wlroots, "WAYLAND: WLROOTS-EINGABE"},
+                                           BackEndCase{input::BackEnd::uinput, "WAYLAND: UINPUT-EINGABE"},
+                                           BackEndCase{input::BackEnd::platform, SHOWN_NOTICE}));
+
+TEST_F(WaylandNotice, AnX11SessionHasNoWaylandCard) {
+  session("x11", std::nullopt);
+  open();
+  const auto titles = card_titles(pages().back());
+  EXPECT_EQ(std::find(titles.begin(), titles.end(), "WAYLAND"), titles.end());
+}
 
 TEST_F(WaylandNotice, IsSaidOnceAndGivesWayToTheNextStatus) {
   session("wayland", "wayland-0");

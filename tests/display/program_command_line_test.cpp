@@ -72,6 +72,20 @@ TEST(ProgramCommandLine, AnUnusableArgumentGivesOneGermanLineAndStatusTwo) {
   }
 }
 
+TEST(ProgramCommandLine, ACommandWithoutADisplayFindsNoInstance) {
+  for (const char* word : {"toggle", "panic", "capture", "record", "play"}) {
+    SCOPED_TRACE(word);
+    const Outcome outcome = run_without_display(std::string("--") + word);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, std::string("tivorn: kein laufendes Tivorn auf diesem Bildschirm, „--") +
+                               word + "“ bleibt ohne Wirkung\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+  // Still two at once, or one misspelt, is refused before anything is sent.
+  EXPECT_EQ(run_without_display("--toggle --panic").status, 2);
+  EXPECT_EQ(run_without_display("--togle").status, 2);
+}
+
 TEST(ProgramCommandLine, AnAnswerToAFullDiskEndsWithStatusOne) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;

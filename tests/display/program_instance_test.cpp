@@ -2,6 +2,8 @@
 // the running window to the front and ends at once with status 0, leaving
 // the first one's hotkeys and configuration alone; a crashed instance never
 // blocks the next start; of two starts at the same moment exactly one stays.
+// A start with a command ("--toggle") hands it to the running instance,
+// which runs it as its hotkey would, and ends at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -56,10 +58,45 @@ class InstanceTest : public ::testing::Test {
 
   std::filesystem::path config_file() const { return home_ / "tivorn" / "config.json"; }
 
-  std::unique_ptr<ProgramRun> start(const std::string& output_name) {
-    auto run = std::make_unique<ProgramRun>(home_.path(), home_ / output_name);
+  std::unique_ptr<ProgramRun> start(const std::string& output_name,
+                                    const std::vector<std::string>& args = {}) {
+    auto run = std::make_unique<ProgramRun>(home_.path(), home_ / output_name, args);
     EXPECT_TRUE(run->started()) << TIVORN_PROGRAM << " did not start";
     return run;
+  }
+
+  // Runs "tivorn --{command}" to its end; its exit status (nullopt when it
+  // keeps running) and what it wrote.
+  std::pair<std::optional<int>, std::string> command(const std::string& word) {
+    auto run = start("command-" + std::to_string(++commands_) + ".txt", {"--" + word});
+    const auto status = run->wait_exit(GENEROUS);
+    return {status, run->output()};
+  }
+
+  // Whether a command ends with status 0, quietly.
+  testing::AssertionResult taken(const std::string& word) {
+    const auto [status, output] = command(word);
+    if (status == 0 && output.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "--" << word << ": status " << (status ? std::to_string(*status) : "none")
+           << ", output: " << output;
+  }
+
+  static std::size_t count(const std::vector<ProbeEvent>& events, ProbeEvent::Kind kind) {
+    std::size_t n = 0;
+    for (const ProbeEvent& event : events) n += event.kind == kind && event.button == 1;
+    return n;
+  }
+  std::size_t presses() { return probe_.count(ProbeEvent::Kind::button_press, 1); }
+  bool clicking_since(std::size_t before) {
+    return probe_.wait_until(
+        [&](const auto& events) { return count(events, ProbeEvent::Kind::button_press) >= before + 3; },
+        GENEROUS);
+  }
+  // No more presses for QUIET, and every press has its release.
+  bool stopped() {
+    return probe_.wait_quiet(QUIET, GENEROUS) &&
+           presses() == probe_.count(ProbeEvent::Kind::button_release, 1);
   }
 
   // Waits until run shows its window; its id, or 0.
@@ -126,6 +163,7 @@ class InstanceTest : public ::testing::Test {
     EXPECT_EQ(*status, 0);
   }
 
+  int commands_ = 0;
   TempDir home_;
   XDesktop desktop_;
   XProbe probe_{XProbe::Area{800, 40, 120, 120}, XProbe::Focus::leave};
@@ -195,6 +233,100 @@ TEST_F(InstanceTest, OfTwoStartsAtTheSameMomentExactlyOneStays) {
   ASSERT_NE(window, 0u) << stayed.output();
   EXPECT_EQ(clicks_of_one_f6(), static_cast<std::size_t>(RUN_CLICKS));
   ASSERT_NO_FATAL_FAILURE(close(stayed, window));
+}
+
+TEST_F(InstanceTest, EachCommandReachesTheRunningInstanceAndActsAsItsHotkey) {
+  AppConfig config = load_config(config_file());
+  config.click.repeat_mode = "infinite";
+  save_config(config, config_file());
+  auto first = start("first.txt");
+  const Window window = window_of(*first);
+  ASSERT_NE(window, 0u) << first->output();
+  const std::string config_before = test::read_bytes(config_file());
+
+  // --toggle starts a run and a second one stops it; --panic stops as well.
+  // The instance may be still building its window: the first command waits.
+  ASSERT_TRUE(taken("toggle"));
+  ASSERT_TRUE(clicking_since(0)) << "--toggle started no run";
+  ASSERT_TRUE(taken("toggle"));
+  EXPECT_TRUE(stopped()) << "the second --toggle did not stop the run";
+  ASSERT_TRUE(taken("toggle"));
+  ASSERT_TRUE(clicking_since(presses()));
+  ASSERT_TRUE(taken("panic"));
+  EXPECT_TRUE(stopped()) << "--panic did not stop the run";
+
+  // --capture makes the pointer's place the fixed point: the next run
+  // clicks there.
+  const auto& area = probe_.area();
+  const int cx = area.x + 10, cy = area.y + 15;
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy)));
+  ASSERT_TRUE(test::wait_until([&] { return XProbe::pointer() == std::make_pair(cx, cy); },
+                               GENEROUS));
+  ASSERT_TRUE(taken("capture"));
+  probe_.clear();
+  ASSERT_TRUE(taken("toggle"));
+  ASSERT_TRUE(clicking_since(0));
+  ASSERT_TRUE(taken("toggle"));
+  ASSERT_TRUE(stopped());
+  for (const ProbeEvent& event : probe_.events()) {
+    if (event.kind == ProbeEvent::Kind::button_press) {
+      EXPECT_EQ(std::make_pair(event.x, event.y), std::make_pair(cx, cy));
+    }
+  }
+
+  // --record, a click of the test's own, --record, then --play repeats the
+  // click where it was made.
+  const int mx = area.x + 90, my = area.y + 70;
+  ASSERT_TRUE(taken("record"));
+  // The recorder's listener starts a moment after the command: click until
+  // a recorded click has certainly happened, then stop and play.
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(mx) + " " + std::to_string(my)));
+  probe_.clear();
+  ASSERT_TRUE(xdotool("click 1"));
+  ASSERT_TRUE(probe_.wait_until([](const auto& events) { return !events.empty(); }, GENEROUS));
+  // One second of calm for the recorder to have heard the click through
+  // its own connection before the recording ends.
+  probe_.wait_quiet(1000ms, GENEROUS);
+  ASSERT_TRUE(taken("record"));
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy)));
+  probe_.wait_quiet(500ms, GENEROUS);
+  probe_.clear();
+  ASSERT_TRUE(taken("play"));
+  ASSERT_TRUE(probe_.wait_until(
+      [](const auto& events) {
+        const std::size_t down = count(events, ProbeEvent::Kind::button_press);
+        return down >= 1 && down == count(events, ProbeEvent::Kind::button_release);
+      },
+      GENEROUS))
+      << "--play repeated no click";
+  for (const ProbeEvent& event : probe_.events()) {
+    if (event.kind == ProbeEvent::Kind::button_press) {
+      EXPECT_EQ(std::make_pair(event.x, event.y), std::make_pair(mx, my));
+    }
+  }
+
+  // Nothing of it came to the front or wrote the configuration.
+  EXPECT_EQ(test::read_bytes(config_file()), config_before);
+  EXPECT_TRUE(first->running());
+  ASSERT_NO_FATAL_FAILURE(close(*first, window));
+}
+
+TEST_F(InstanceTest, ACommandWithoutARunningInstanceEndsWithOneLineAndStatusOne) {
+  const std::string line =
+      "tivorn: kein laufendes Tivorn auf diesem Bildschirm, „--toggle“ bleibt ohne Wirkung\n";
+  // Never started, and started and closed again.
+  auto [never_status, never_output] = command("toggle");
+  EXPECT_EQ(never_status, std::optional<int>(1));
+  EXPECT_EQ(never_output, line);
+  EXPECT_FALSE(desktop_.find_window("Tivorn")) << "the command opened a window";
+
+  auto first = start("first.txt");
+  const Window window = window_of(*first);
+  ASSERT_NE(window, 0u) << first->output();
+  ASSERT_NO_FATAL_FAILURE(close(*first, window));
+  auto [after_status, after_output] = command("toggle");
+  EXPECT_EQ(after_status, std::optional<int>(1));
+  EXPECT_EQ(after_output, line);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "instance/remote_command.h"
 #include "gui/session_notice.h"
 #include "settings.h"
 
@@ -42,6 +43,18 @@ TEST(CommandLine, EachArgumentListAsksForOneThing) {
       // The program opens no files from its command line.
       {{"profil.json"}, Request::refuse, "profil.json"},
       {{""}, Request::refuse, ""},
+      // Commands for the running instance: the five hotkey names, exactly.
+      {{"--toggle"}, Request::send_command, ""},
+      {{"--play"}, Request::send_command, ""},
+      {{"--toggle", "--toggle"}, Request::send_command, ""},
+      {{"--help", "--panic"}, Request::show_help, ""},
+      {{"--record", "-V"}, Request::show_version, ""},
+      {{"--toggle", "--panic"}, Request::refuse, "--panic"},
+      {{"--Toggle"}, Request::refuse, "--Toggle"},
+      {{"-toggle"}, Request::refuse, "-toggle"},
+      {{"--toggle=1"}, Request::refuse, "--toggle=1"},
+      {{"toggle"}, Request::refuse, "toggle"},
+      {{"--toggle", "x"}, Request::refuse, "x"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -49,6 +62,7 @@ TEST(CommandLine, EachArgumentListAsksForOneThing) {
     SCOPED_TRACE(shown);
     const CommandLine line = parse_command_line(c.args);
     EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.command.empty(), c.request != Request::send_command);
     if (c.request == Request::refuse) {
       EXPECT_NE(line.problem.find("„" + c.named + "“"), std::string::npos) << line.problem;
       EXPECT_NE(line.problem.find("tivorn --help"), std::string::npos) << line.problem;
@@ -101,6 +115,40 @@ TEST(CommandLine, AnswersGoToTheRightStreamWithTheRightStatus) {
   EXPECT_EQ(window.out + window.err, "");
 }
 
+TEST(CommandLine, EachCommandGoesToTheSenderByItsHotkeyName) {
+  for (std::string_view word : REMOTE_COMMANDS) {
+    SCOPED_TRACE(word);
+    std::vector<std::string> sent;
+    std::ostringstream out, err;
+    const auto status = answer_command_line({"--" + std::string(word)}, out, err,
+                                            [&](std::string_view command) {
+                                              sent.emplace_back(command);
+                                              return true;
+                                            });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sent, std::vector<std::string>{std::string(word)});
+    EXPECT_EQ(out.str() + err.str(), "");
+  }
+}
+
+TEST(CommandLine, ACommandNobodyTakesGivesOneGermanLineAndStatusOne) {
+  std::ostringstream out, err;
+  const auto status =
+      answer_command_line({"--panic"}, out, err, [](std::string_view) { return false; });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "tivorn: kein laufendes Tivorn auf diesem Bildschirm, „--panic“ bleibt ohne Wirkung\n");
+}
+
+TEST(CommandLine, TheRunningInstanceTakesOnlyTheFiveWords) {
+  for (std::string_view word : REMOTE_COMMANDS) EXPECT_TRUE(is_remote_command(word)) << word;
+  for (std::string_view word : {"", "Toggle", "toggle ", "--toggle", "quit", "togglex", "pla"})
+    EXPECT_FALSE(is_remote_command(word)) << word;
+  // Bytes beyond the word (a channel that carries more) make it another word.
+  EXPECT_FALSE(is_remote_command(std::string_view("play\0x", 6)));
+}
+
 TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
@@ -118,6 +166,8 @@ TEST(CommandLine, HelpNamesBothOptionsAndTheConfigurationFileInUse) {
   EXPECT_EQ(text.rfind("Aufruf: tivorn", 0), 0u) << text;
   EXPECT_NE(text.find("--help"), std::string::npos);
   EXPECT_NE(text.find("--version"), std::string::npos);
+  for (std::string_view word : REMOTE_COMMANDS)
+    EXPECT_NE(text.find("--" + std::string(word) + " "), std::string::npos) << word;
   EXPECT_NE(text.find(std::string(file.begin(), file.end())), std::string::npos) << text;
   // Short enough for a terminal: no line wider than 80 columns.
   std::istringstream lines(text);

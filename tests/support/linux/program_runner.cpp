@@ -14,12 +14,16 @@
 
 namespace tivorn::test {
 
-ProgramRun::ProgramRun(const std::filesystem::path& home, const std::filesystem::path& output_file)
+ProgramRun::ProgramRun(const std::filesystem::path& home, const std::filesystem::path& output_file,
+                       const std::vector<std::string>& args)
     : output_file_(output_file) {
   ChildEnvironment environment(home);
 
   std::string program = TIVORN_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = args;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -28,7 +32,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& home, const std::filesystem:
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment.envp()) == 0) pid_ = pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.envp()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tivorn::test {
 
 class ProgramRun {
  public:
-  // Starts the program (TIVORN_PROGRAM) on $DISPLAY with XDG_CONFIG_HOME and
-  // HOME set to home; its standard output and error go to output_file.
-  ProgramRun(const std::filesystem::path& home, const std::filesystem::path& output_file);
+  // Starts the program (TIVORN_PROGRAM) with args on $DISPLAY with
+  // XDG_CONFIG_HOME and HOME set to home; its standard output and error go
+  // to output_file.
+  ProgramRun(const std::filesystem::path& home, const std::filesystem::path& output_file,
+             const std::vector<std::string>& args = {});
   // A program still running then is killed and reaped, so no test leaves
   // one behind.
   ~ProgramRun();

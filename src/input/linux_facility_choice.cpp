@@ -1,0 +1,59 @@
+// Which input facility a Linux session gets. In a Wayland session X11 input
+// through XWayland reaches only X11 programs, so the back ends that reach
+// native Wayland programs are tried first, in order; X11 stays the last
+// resort there and the only one in an X11 session.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "input/facility.h"
+#include "input/wlr_facility.h"
+#include "input/x11_facility.h"
+
+namespace tivorn::input {
+
+namespace {
+
+std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11Facility>(); }
+
+using Maker = std::shared_ptr<Facility> (*)();
+
+// Tried in this order when WAYLAND_DISPLAY names a compositor.
+constexpr Maker WAYLAND_BACK_ENDS[] = {
+    wlr::make_wlr_facility,  // wlroots compositors: virtual pointer and keyboard
+    // uinput (any compositor, given access to /dev/uinput) belongs here.
+    make_x11_facility,       // XWayland: X11 programs only
+};
+
+bool wayland_display_set() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name && *name;
+}
+
+}  // namespace
+
+std::shared_ptr<Facility> detail::make_platform_facility() {
+  if (!wayland_display_set()) return make_x11_facility();
+  // Each back end that cannot be had steps aside for the next; when none
+  // can, the last one's failure is the one the user sees.
+  std::optional<Error> failure;
+  for (Maker make : WAYLAND_BACK_ENDS) {
+    try {
+      return make();
+    } catch (const Error& e) {
+      failure = e;
+    }
+  }
+  throw *failure;
+}
+
+bool system_facility_available() {
+  try {
+    system_facility();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+}  // namespace tivorn::input

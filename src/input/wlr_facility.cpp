@@ -1,0 +1,199 @@
+#include "input/wlr_facility.h"
+
+#include <linux/input-event-codes.h>
+
+#include <cstdio>
+
+#include "input/x11_keys.h"
+#include "input/x11_listen.h"
+
+namespace tivorn::input::wlr {
+
+namespace {
+
+std::uint32_t button_code(Button button) {
+  switch (button) {
+    case Button::left: return BTN_LEFT;
+    case Button::middle: return BTN_MIDDLE;
+    case Button::right: return BTN_RIGHT;
+  }
+  return BTN_LEFT;
+}
+
+std::string code_point_text(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+}  // namespace
+
+WlrFacility::WlrFacility() {
+  try {
+    x_.emplace();
+  } catch (const Error&) {
+    // No X display: positions come from the facility's own moves.
+  }
+  // The devices must exist in the compositor before the first event.
+  wayland_.roundtrip();
+}
+
+WlrFacility::~WlrFacility() {
+  std::lock_guard lock(mutex_);
+  try {
+    release_everything();
+    wayland_.roundtrip();
+  } catch (const Error&) {
+    // The compositor is gone, and with it whatever was held.
+  }
+}
+
+void WlrFacility::release_everything() {
+  for (std::uint32_t code : held_buttons_) pointer_.button(code, false);
+  held_buttons_.clear();
+  keyboard_.release_all();
+  held_keys_.clear();
+}
+
+std::optional<std::pair<int, int>> WlrFacility::x_pointer() {
+  if (!x_) return std::nullopt;
+  std::lock_guard lock(x_->mutex());
+  Display* d = x_->display();
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask))
+    return std::nullopt;
+  return std::pair{root_x, root_y};
+}
+
+std::pair<double, double> WlrFacility::pointer_position() {
+  const auto x = x_pointer();
+  std::lock_guard lock(position_mutex_);
+  // X's pointer has not moved since our last move: the pointer is where we
+  // put it, over a native window X knows nothing of, or over an X window
+  // where both agree.
+  if (moved_to_ && (!x || x == x_after_move_)) return *moved_to_;
+  if (x) return *x;
+  try {
+    std::lock_guard wayland_lock(mutex_);
+    const Rect box = wayland_.layout();
+    return {box.x + box.width / 2, box.y + box.height / 2};
+  } catch (const Error&) {
+    return {0, 0};
+  }
+}
+
+void WlrFacility::move_pointer(int x, int y) {
+  std::pair<int, int> target;
+  {
+    std::lock_guard lock(mutex_);
+    const Rect box = wayland_.layout();
+    const AbsoluteMotion motion = absolute_motion(box, x, y);
+    pointer_.move(motion);
+    // XWayland drops a click that comes right after the pointer entered an
+    // X window from a native one; a step of one pixel and back first makes
+    // it arrive.
+    AbsoluteMotion step = motion;
+    step.x = motion.x + 1 < motion.x_extent ? motion.x + 1 : motion.x - (motion.x > 0 ? 1 : 0);
+    pointer_.move(step);
+    pointer_.move(motion);
+    wayland_.roundtrip();
+    target = {box.x + static_cast<int>(motion.x), box.y + static_cast<int>(motion.y)};
+  }
+  const auto x_now = x_pointer();
+  std::lock_guard lock(position_mutex_);
+  moved_to_ = target;
+  x_after_move_ = x_now;
+}
+
+void WlrFacility::press_button(Button button) {
+  std::lock_guard lock(mutex_);
+  pointer_.button(button_code(button), true);
+  held_buttons_.insert(button_code(button));
+  wayland_.flush();
+}
+
+void WlrFacility::release_button(Button button) {
+  std::lock_guard lock(mutex_);
+  pointer_.button(button_code(button), false);
+  held_buttons_.erase(button_code(button));
+  wayland_.flush();
+}
+
+void WlrFacility::scroll(int dx, int dy) {
+  std::lock_guard lock(mutex_);
+  auto steps = [&](long long count, bool vertical, int direction) {
+    for (long long i = 0; i < count; ++i) pointer_.wheel_step(vertical, direction);
+  };
+  // Wayland's axes grow downwards and to the right; dy > 0 means up.
+  steps(dy > 0 ? dy : -static_cast<long long>(dy), true, dy > 0 ? -1 : 1);
+  steps(dx > 0 ? dx : -static_cast<long long>(dx), false, dx > 0 ? 1 : -1);
+  wayland_.roundtrip();
+}
+
+std::uint32_t WlrFacility::keysym_of(const Key& key) const {
+  if (!key.name.empty()) {
+    auto keysym = x11::keysym_for_name(key.name);
+    if (!keysym) throw Error("Unbekannte Taste: '" + key.name + "'");
+    return static_cast<std::uint32_t>(*keysym);
+  }
+  const auto keysym = x11::keysym_for_char(key.character);
+  if (keysym == 0)
+    throw Error("Das Zeichen " + code_point_text(key.character) + " lässt sich nicht tippen.");
+  return static_cast<std::uint32_t>(keysym);
+}
+
+void WlrFacility::press_key(const Key& key) {
+  std::lock_guard lock(mutex_);
+  const KeyId id{key.character, key.name};
+  std::uint32_t keycode = 0;
+  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
+    // Pressed again while held: a repeat of the same key.
+    keycode = it->second;
+  } else {
+    keycode = keyboard_.keycode_for(keysym_of(key));
+    held_keys_[id] = keycode;
+  }
+  keyboard_.key(keycode, true);
+  wayland_.flush();
+}
+
+void WlrFacility::release_key(const Key& key) {
+  std::lock_guard lock(mutex_);
+  const KeyId id{key.character, key.name};
+  std::optional<std::uint32_t> keycode;
+  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
+    keycode = it->second;
+    held_keys_.erase(it);
+  } else {
+    // Not pressed through this facility: release the key that types it, if
+    // the keymap has one.
+    keycode = keyboard_.known_keycode(keysym_of(key));
+  }
+  if (!keycode) return;
+  keyboard_.key(*keycode, false);
+  wayland_.roundtrip();
+}
+
+bool WlrFacility::has_named_key(std::string_view lower_name) const {
+  return x11::keysym_for_name(lower_name).has_value();
+}
+
+std::unique_ptr<Listener> WlrFacility::keyboard_listener(KeyboardHandlers handlers) {
+  return x11::make_keyboard_listener(std::move(handlers));
+}
+
+std::unique_ptr<Listener> WlrFacility::mouse_listener(MouseHandlers handlers) {
+  return x11::make_mouse_listener(std::move(handlers));
+}
+
+std::unique_ptr<Listener> WlrFacility::pointer_motion_listener(std::function<void()> moved) {
+  MouseHandlers handlers;
+  handlers.move = [moved = std::move(moved)](double, double) { moved(); };
+  return x11::make_mouse_listener(std::move(handlers));
+}
+
+std::shared_ptr<Facility> make_wlr_facility() { return std::make_shared<WlrFacility>(); }
+
+}  // namespace tivorn::input::wlr

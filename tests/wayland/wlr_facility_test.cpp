@@ -1,0 +1,158 @@
+// The wlroots input back end against a real compositor: what a native
+// Wayland window receives for each operation, at which surface position,
+// with which keysym and modifiers, and that nothing stays held.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/wlr_facility.h"
+#include "wayland_rig.h"
+
+namespace tivorn {
+namespace {
+
+using input::Button;
+using input::Key;
+using test::PROBE_LEFT;
+using test::PROBE_TOP;
+
+class WlrFacilityTest : public test::WaylandRigTest {
+ protected:
+  void SetUp() override {
+    WaylandRigTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    facility_ = std::make_unique<input::wlr::WlrFacility>();
+    ASSERT_TRUE(probe_has_focus()) << "the probe did not get the keyboard focus";
+  }
+  void TearDown() override {
+    facility_.reset();
+    WaylandRigTest::TearDown();
+  }
+
+  // Waits for `expected` (in order, other lines between them allowed) among
+  // the probe's lines of this kind from index `from`.
+  bool arrives(const std::string& prefix, const std::vector<std::string>& expected, std::size_t from) {
+    const bool ok = probe().wait_for([&](const std::vector<std::string>& lines) {
+      return test::ProbeProcess::starting_with(lines, prefix, from).size() >= expected.size();
+    });
+    if (!ok) return false;
+    EXPECT_EQ(probe().starting_with(prefix, from), expected);
+    return true;
+  }
+
+  std::unique_ptr<input::wlr::WlrFacility> facility_;
+};
+
+TEST_F(WlrFacilityTest, ClicksLandAtTheirLayoutPointOnTheSecondOutput) {
+  struct Case {
+    int x, y;           // screen point asked for
+    Button button;
+    std::string seen;   // code and surface position the probe reports
+  };
+  const std::vector<Case> cases = {
+      {PROBE_LEFT + 200, PROBE_TOP + 100, Button::left, "272 pressed 200 100"},
+      {PROBE_LEFT + 639, PROBE_TOP + 479, Button::right, "273 pressed 639 479"},
+      {PROBE_LEFT + 1, PROBE_TOP + 300, Button::middle, "274 pressed 1 300"},
+      // Beyond the layout's right edge and above its top: the nearest pixel.
+      {5000, -20, Button::left, "272 pressed 639 0"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t from = probe().size();
+    facility_->move_pointer(c.x, c.y);
+    facility_->press_button(c.button);
+    facility_->release_button(c.button);
+    std::string released = c.seen;
+    released.replace(released.find("pressed"), 7, "released");
+    ASSERT_TRUE(arrives("button ", {"button " + c.seen, "button " + released}, from))
+        << "click at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(WlrFacilityTest, PositionIsWhereTheLastMovePutThePointer) {
+  facility_->move_pointer(PROBE_LEFT + 123, 45);
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 123, 45}));
+  facility_->move_pointer(PROBE_LEFT + 50, 400);
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 50, 400}));
+}
+
+TEST_F(WlrFacilityTest, WheelStepsKeepTheirSignsAndCount) {
+  facility_->move_pointer(PROBE_LEFT + 300, 200);
+  const std::size_t from = probe().size();
+  facility_->scroll(0, 1);   // up
+  facility_->scroll(0, -2);  // down
+  facility_->scroll(1, 0);   // right
+  facility_->scroll(-1, 0);  // left
+  ASSERT_TRUE(arrives("axis ", {"axis vertical -1", "axis vertical 1", "axis vertical 1",
+                                "axis horizontal 1", "axis horizontal -1"},
+                      from));
+}
+
+TEST_F(WlrFacilityTest, KeysArriveWithTheirTextAndModifiers) {
+  const std::size_t from = probe().size();
+  auto tap = [&](const Key& key) {
+    facility_->press_key(key);
+    facility_->release_key(key);
+  };
+  tap(Key::of_char(U'a'));
+  tap(Key::of_char(U'A'));
+  tap(Key::of_char(U'ä'));   // beyond ASCII: a spare keycode, a new keymap
+  tap(Key::of_char(U'€'));
+  tap(Key::named("f5"));
+  facility_->press_key(Key::named("ctrl_l"));
+  tap(Key::of_char(U'c'));
+  facility_->release_key(Key::named("ctrl_l"));
+  tap(Key::of_char(U'c'));   // Control is gone again
+  ASSERT_TRUE(arrives("key pressed", {
+                                         "key pressed a a -",
+                                         "key pressed A A -",
+                                         "key pressed adiaeresis ä -",
+                                         "key pressed U20AC € -",
+                                         "key pressed F5 - -",
+                                         "key pressed Control_L - -",  // the modifier counts from the next key on
+                                         "key pressed c - Control",
+                                         "key pressed c c -",
+                                     },
+                      from));
+}
+
+TEST_F(WlrFacilityTest, ManyCharactersBeyondTheSpareKeycodesStillType) {
+  // More distinct characters than there are spare keycodes: old ones are
+  // handed out again, and each character still types itself.
+  std::vector<std::string> expected;
+  const std::size_t from = probe().size();
+  for (char32_t c = 0x0410; c < 0x0410 + 140; ++c) {  // Cyrillic А onwards
+    facility_->press_key(Key::of_char(c));
+    facility_->release_key(Key::of_char(c));
+  }
+  ASSERT_TRUE(probe().wait_for([&](const auto& lines) {
+    return test::ProbeProcess::starting_with(lines, "key released", from).size() >= 140;
+  }));
+  const auto pressed = probe().starting_with("key pressed", from);
+  ASSERT_EQ(pressed.size(), 140u);
+  for (std::size_t i = 0; i < pressed.size(); ++i) {
+    const char32_t c = 0x0410 + static_cast<char32_t>(i);
+    std::string utf8;
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    EXPECT_NE(pressed[i].find(" " + utf8 + " "), std::string::npos) << pressed[i];
+  }
+}
+
+TEST_F(WlrFacilityTest, NothingStaysHeldWhenTheFacilityEnds) {
+  facility_->move_pointer(PROBE_LEFT + 320, 240);
+  const std::size_t from = probe().size();
+  facility_->press_button(Button::left);
+  facility_->press_key(Key::of_char(U'x'));
+  facility_->press_key(Key::named("shift_l"));
+  ASSERT_TRUE(probe().wait_for_line("key pressed Shift_L - -", from));
+  facility_.reset();
+  EXPECT_TRUE(probe().wait_for_line("button 272 released 320 240", from));
+  EXPECT_TRUE(probe().wait_for([&](const auto& lines) {
+    return test::ProbeProcess::starting_with(lines, "key released", from).size() >= 2;
+  }));
+}
+
+}  // namespace
+}  // namespace tivorn
