@@ -42,7 +42,9 @@ class UinputFacility : public Facility {
   // `pointer` and `keyboard` take the frames of the two devices.
   UinputFacility(std::unique_ptr<EventSink> pointer, std::unique_ptr<EventSink> keyboard,
                  std::unique_ptr<CharacterKeys> characters, Sources sources);
-  // Releases every button and key still held through it.
+  // Releases every button and key still held through it. (Should the
+  // process end without it, the kernel removes the devices with their file
+  // descriptors and releases what they held.)
   ~UinputFacility() override;
 
   // A fixed layout, used from now on in place of the layout source.

@@ -219,15 +219,19 @@ void run() {
   auto fast = std::make_unique<UinputFacility>(std::make_unique<Forward>(pointer_device),
                                                std::make_unique<Forward>(keyboard_device), nullptr,
                                                Sources{});
+  // Each click read back before the next: evdev's queue is short and drops
+  // what a reader leaves waiting too long.
   const auto start = Clock::now();
+  const Events click{key(BTN_LEFT, 1), SYN, key(BTN_LEFT, 0), SYN};
+  int arrived = 0;
   for (int i = 0; i < 1000; ++i) {
     fast->press_button(Button::left);
     fast->release_button(Button::left);
+    if (read_events(pointer, click.size()) == click) ++arrived;
   }
-  const Events clicks = read_events(pointer, 4000);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  check(clicks.size() == 4000, "1000 clicks all arrive");
-  std::printf("info: 1000 clicks in %.1f ms\n", ms);
+  check(arrived == 1000, "1000 clicks all arrive");
+  std::printf("info: 1000 clicks sent and read back in %.1f ms\n", ms);
   fast.reset();
   close(pointer);
   close(keyboard);

@@ -46,6 +46,7 @@ elif [ -n "$package" ]; then
     dpkg-deb -x "$work"/"$package"_*.deb "$work/unpacked"
     mkdir -p "$cache"
     part=$(mktemp -d "$cache/.$package.XXXXXX")
+    chmod 755 "$part"
     for module in uinput evdev; do
       found=$(find "$work/unpacked/lib/modules" -name "$module.ko*" | head -n 1)
       [ -n "$found" ] || fail "$package has no $module module"
@@ -59,7 +60,7 @@ elif [ -n "$package" ]; then
     # Booting the uncompressed kernel saves the seconds TCG spends on the
     # decompressor: the XZ stream inside the image, unpacked (xz complains
     # about the bytes after it).
-    offset=$(grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1 || true)
+    offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1 || true)
     if [ -n "$offset" ]; then
       tail -c +$((offset + 1)) "$vmlinuz" | xz -dc >"$part/vmlinux" 2>/dev/null || true
     fi
@@ -104,7 +105,8 @@ status=0
 timeout 240 qemu-system-x86_64 -accel tcg -m 256M -smp 1 -nographic -no-reboot \
   -kernel "$kernel/vmlinux" -initrd "$tmp/initramfs.cpio" \
   -append 'console=ttyS0 quiet panic=-1' </dev/null >"$log" 2>&1 || status=$?
-tr -d '\r' <"$log" | grep -E '^(ok|FAIL|info|  expected|  got)' || true
+# The console starts with terminal escapes; the guest's lines are picked out.
+tr -d '\r' <"$log" | grep -aoE '(ok|FAIL|info): .*|  (expected|got) .*' || true
 if ! tr -d '\r' <"$log" | grep -q '^UINPUT-GUEST: PASS$'; then
   echo "--- guest console (QEMU status $status):"
   tr -d '\r' <"$log" | tail -n 40
