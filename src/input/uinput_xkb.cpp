@@ -62,7 +62,9 @@ void XkbCharacterKeys::adopt(xkb_keymap* keymap) {
 
 std::optional<Stroke> XkbCharacterKeys::find(char32_t character) {
   const xkb_layout_index_t layout = active_ ? active_(keymap_) : 0;
-  if (auto stroke = search(character, layout)) return stroke;
+  // A group beyond the keymap's layouts means layouts were added since.
+  if (layout < xkb_keymap_num_layouts(keymap_))
+    if (auto stroke = search(character, layout)) return stroke;
   if (!load_) return std::nullopt;
   if (xkb_keymap* fresh = load_()) {
     adopt(fresh);

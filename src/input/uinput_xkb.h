@@ -21,7 +21,8 @@ class XkbCharacterKeys : public CharacterKeys {
   using ActiveLayout = std::function<xkb_layout_index_t(xkb_keymap*)>;
 
   // `load` gives the keymap, once at the start and again when a character
-  // is missing (the user may have changed the layout); `active` the layout
+  // is missing or the active layout lies beyond the keymap (the user may
+  // have changed layouts); `active` the layout
   // (xkb group) of that keymap in use, asked for each character; without
   // it the first layout. Fails with input::Error
   // when the first load gives nothing.
