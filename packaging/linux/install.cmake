@@ -31,6 +31,12 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# Access to /dev/uinput for clicks and keys on Wayland: a udev rule for the
+# session's user and the module loaded at boot. Below /usr/lib, which Debian's
+# merged /usr makes the same folder as /lib.
+install(FILES ${TIVORN_LINUX_DIR}/70-tivorn-uinput.rules DESTINATION lib/udev/rules.d)
+install(FILES ${TIVORN_LINUX_DIR}/tivorn-uinput.conf DESTINATION lib/modules-load.d)
+
 # Debian ships manual pages compressed with gzip -9n (no name, no time stamp,
 # so the package builds byte for byte the same again).
 set(TIVORN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/tivorn.1.gz)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "input/facility.h"
+#include "input/uinput_facility.h"
 #include "input/wlr_facility.h"
 #include "input/x11_facility.h"
 
@@ -16,12 +17,16 @@ namespace {
 
 std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11Facility>(); }
 
+// uinput with what it cannot find out itself (position, layout, listeners)
+// taken from the X screen of XWayland.
+std::shared_ptr<Facility> make_uinput_default() { return make_uinput_facility(); }
+
 using Maker = std::shared_ptr<Facility> (*)();
 
 // Tried in this order when WAYLAND_DISPLAY names a compositor.
 constexpr Maker WAYLAND_BACK_ENDS[] = {
     wlr::make_wlr_facility,  // wlroots compositors: virtual pointer and keyboard
-    // uinput (any compositor, given access to /dev/uinput) belongs here.
+    make_uinput_default,     // any compositor, given access to /dev/uinput
     make_x11_facility,       // XWayland: X11 programs only
 };
 

@@ -126,6 +126,20 @@ grep -q '<launchable type="desktop-id">tivorn.desktop</launchable>' "$metainfo" 
 grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in metainfo"
 grep -q '<image>https://' "$metainfo" || fail "no screenshot URL"
 
+step "uinput access"
+rule="$root/usr/lib/udev/rules.d/70-tivorn-uinput.rules"
+[ -f "$rule" ] || fail "no udev rule for /dev/uinput"
+rule_line=$(grep -v '^#' "$rule" | grep -v '^$')
+for part in 'KERNEL=="uinput"' 'SUBSYSTEM=="misc"' 'TAG+="uaccess"' 'OPTIONS+="static_node=uinput"'; do
+  [[ "$rule_line" == *"$part"* ]] || fail "udev rule lacks $part: $rule_line"
+done
+if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+  udevadm verify "$rule" || fail "udevadm rejects $rule"
+fi
+modules="$root/usr/lib/modules-load.d/tivorn-uinput.conf"
+[ -f "$modules" ] || fail "no modules-load entry for uinput"
+[ "$(grep -v '^#' "$modules")" = uinput ] || fail "modules-load entry: $(cat "$modules")"
+
 step "manual page"
 man_page="$share/man/man1/tivorn.1.gz"
 [ -f "$man_page" ] || fail "no manual page"

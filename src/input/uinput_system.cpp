@@ -1,0 +1,47 @@
+// make_uinput_facility: the two devices on /dev/uinput, with the X screen
+// (XWayland) filling the sources the caller left empty.
+#include <memory>
+#include <utility>
+
+#include "input/uinput_device.h"
+#include "input/uinput_facility.h"
+#include "input/uinput_x11.h"
+#include "input/uinput_xkb.h"
+
+namespace tivorn::input {
+
+namespace {
+
+// Characters through the X server's keymap when there is one, since it
+// follows the compositor's; else through the keymap libxkbcommon's defaults
+// name. Null when neither can be read: characters then fail with the
+// facility's message and named keys still work.
+std::unique_ptr<uinput::CharacterKeys> character_keys(const std::shared_ptr<uinput::XScreen>& screen) {
+  try {
+    if (screen)
+      return std::make_unique<uinput::XkbCharacterKeys>([screen] { return screen->keymap(); },
+                                                        [screen](xkb_keymap* keymap) { return screen->active_layout(keymap); });
+  } catch (const Error&) {
+  }
+  try {
+    return std::make_unique<uinput::XkbCharacterKeys>(
+        [] { return uinput::XkbCharacterKeys::keymap_from_names(); }, nullptr);
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Facility> make_uinput_facility(uinput::Sources sources) {
+  auto pointer = std::make_unique<uinput::Device>(uinput::DeviceKind::pointer);
+  auto keyboard = std::make_unique<uinput::Device>(uinput::DeviceKind::keyboard);
+  auto screen = uinput::XScreen::open();
+  if (!sources.layout && screen) sources.layout = [screen] { return screen->layout(); };
+  return std::make_shared<uinput::UinputFacility>(std::move(pointer), std::move(keyboard),
+                                                  character_keys(screen), std::move(sources));
+}
+
+std::string uinput_access_notice() { return "Kein Zugriff auf /dev/uinput: nur X11-Programme"; }
+
+}  // namespace tivorn::input
