@@ -24,11 +24,16 @@ set(TIVORN_WLR_PROTOCOLS_DIR ${TIVORN_ROOT}/../shared/third_party/wayland-protoc
   CACHE PATH "Folder with wlr-virtual-pointer-unstable-v1.xml, virtual-keyboard-unstable-v1.xml and their SHA256SUMS")
 get_filename_component(TIVORN_WLR_PROTOCOLS_DIR ${TIVORN_WLR_PROTOCOLS_DIR} ABSOLUTE)
 
-# Each file must be listed in SHA256SUMS with the hash it has.
+# Each file must be listed in SHA256SUMS with the hash it has. A missing
+# folder or file leaves the back end out (TIVORN_WLR_BACK_END off): a clone
+# without the files still builds, and the chooser moves on to uinput and
+# X11. A file that does not match its hash is never used.
+set(TIVORN_WLR_BACK_END ON)
 function(tivorn_check_protocol_file name)
   set(sums ${TIVORN_WLR_PROTOCOLS_DIR}/SHA256SUMS)
   if(NOT EXISTS ${sums} OR NOT EXISTS ${TIVORN_WLR_PROTOCOLS_DIR}/${name})
-    message(FATAL_ERROR "${name} or SHA256SUMS is missing in ${TIVORN_WLR_PROTOCOLS_DIR} (set TIVORN_WLR_PROTOCOLS_DIR)")
+    set(TIVORN_WLR_BACK_END OFF PARENT_SCOPE)
+    return()
   endif()
   file(STRINGS ${sums} lines REGEX "[ *]${name}$")
   if(NOT lines)
@@ -61,14 +66,20 @@ endfunction()
 
 tivorn_check_protocol_file(wlr-virtual-pointer-unstable-v1.xml)
 tivorn_check_protocol_file(virtual-keyboard-unstable-v1.xml)
+if(NOT TIVORN_WLR_BACK_END)
+  message(WARNING "The wlroots input back end is left out: its protocol files are not in "
+    "${TIVORN_WLR_PROTOCOLS_DIR} (set TIVORN_WLR_PROTOCOLS_DIR)")
+endif()
 
 set(TIVORN_WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/wayland-protocols)
 file(MAKE_DIRECTORY ${TIVORN_WAYLAND_GENERATED})
 set(generated_sources)
-tivorn_wayland_protocol(${TIVORN_WLR_PROTOCOLS_DIR}/wlr-virtual-pointer-unstable-v1.xml
-  wlr-virtual-pointer-unstable-v1 ${TIVORN_WAYLAND_GENERATED} generated_sources)
-tivorn_wayland_protocol(${TIVORN_WLR_PROTOCOLS_DIR}/virtual-keyboard-unstable-v1.xml
-  virtual-keyboard-unstable-v1 ${TIVORN_WAYLAND_GENERATED} generated_sources)
+if(TIVORN_WLR_BACK_END)
+  tivorn_wayland_protocol(${TIVORN_WLR_PROTOCOLS_DIR}/wlr-virtual-pointer-unstable-v1.xml
+    wlr-virtual-pointer-unstable-v1 ${TIVORN_WAYLAND_GENERATED} generated_sources)
+  tivorn_wayland_protocol(${TIVORN_WLR_PROTOCOLS_DIR}/virtual-keyboard-unstable-v1.xml
+    virtual-keyboard-unstable-v1 ${TIVORN_WAYLAND_GENERATED} generated_sources)
+endif()
 tivorn_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
   xdg-output-unstable-v1 ${TIVORN_WAYLAND_GENERATED} generated_sources)
 

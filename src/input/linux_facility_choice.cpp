@@ -8,7 +8,7 @@
 
 #include "input/facility.h"
 #include "input/uinput_facility.h"
-#include "input/wlr_facility.h"
+#include "input/wlr_factory.h"
 #include "input/x11_facility.h"
 
 namespace tivorn::input {

@@ -23,6 +23,7 @@
 #include "input/facility.h"
 #include "input/wlr_connection.h"
 #include "input/wlr_devices.h"
+#include "input/wlr_factory.h"
 #include "input/x11_connection.h"
 
 namespace tivorn::input::wlr {
@@ -66,8 +67,5 @@ class WlrFacility : public Facility {
   std::optional<std::pair<int, int>> moved_to_;  // the last move's point
   std::optional<std::pair<int, int>> x_after_move_;  // X's pointer right after it
 };
-
-// The facility, for the chooser of Linux back ends.
-std::shared_ptr<Facility> make_wlr_facility();
 
 }  // namespace tivorn::input::wlr
