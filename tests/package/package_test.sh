@@ -33,6 +33,8 @@ trap cleanup EXIT
 step "control fields"
 field() { dpkg-deb --field "$deb" "$1"; }
 version=$(field Version)
+# The program's own version, without the release the package was built for.
+upstream=${version%%+*}
 [ "$(field Package)" = tivorn ] || fail "package name: $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field Architecture)"
 [ "$(basename "$deb")" = "tivorn_${version}_$(field Architecture).deb" ] || fail "file name $(basename "$deb")"
@@ -123,7 +125,7 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metain
 id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
 [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "metainfo file name does not match id $id"
 grep -q '<launchable type="desktop-id">tivorn.desktop</launchable>' "$metainfo" || fail "launchable"
-grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in metainfo"
+grep -q "<release version=\"$upstream\"" "$metainfo" || fail "no release $upstream in metainfo"
 grep -q '<image>https://' "$metainfo" || fail "no screenshot URL"
 
 step "uinput access"
@@ -151,7 +153,7 @@ for section in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN TASTEN DATEIEN UMGEBUNG; do
 done
 
 step "options without a display"
-[ "$(env -u DISPLAY "$bin" --version)" = "Tivorn $version" ] || fail "--version does not say $version"
+[ "$(env -u DISPLAY "$bin" --version)" = "Tivorn $upstream" ] || fail "--version does not say $upstream"
 env -u DISPLAY "$bin" --help | grep -q '^Aufruf: tivorn' || fail "--help"
 
 step "window under Xvfb"
