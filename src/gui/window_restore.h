@@ -1,7 +1,7 @@
 // Showing the main window again after a run hid it, without taking the
 // keyboard focus from the program the run was clicking in: the user is
-// working there. One implementation per platform: win32_window_restore.cpp,
-// x11_window_restore.cpp.
+// working there. One implementation per platform: win32_, x11_ and
+// macos_window_restore.cpp.
 #pragma once
 
 #include "tk/tk.h"
