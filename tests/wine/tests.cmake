@@ -12,11 +12,12 @@ endif()
 
 # Unit tests: the same sources as on Linux, but those that need POSIX: the
 # hotkey manager's (/proc) and the user files' (a full disk through
-# setrlimit).
+# setrlimit), and those of the Linux-only uinput back end.
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
 list(REMOVE_ITEM TIVORN_UNIT_TESTS
   ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
   ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
+list(FILTER TIVORN_UNIT_TESTS EXCLUDE REGEX "/unit/uinput_[^/]*$")
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
 # Tests that reach the window code load Tcl/Tk's DLLs, which Windows looks
