@@ -24,6 +24,7 @@ file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
 list(REMOVE_ITEM TIVORN_UNIT_TESTS
   ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
   ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
+list(FILTER TIVORN_UNIT_TESTS EXCLUDE REGEX "/unit/uinput_[^/]*$")  # Linux only
 add_executable(unit_tests ${TIVORN_UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
