@@ -132,7 +132,7 @@ package: build
 
 # Both set-up commands in fresh debootstrap roots of Debian 12 and 13 (a
 # clone of HEAD in each; roots and logs in ~/.cache/tivorn/fresh). Not part
-# of CI: it takes about TODO minutes.
+# of CI: it takes the better part of an hour or more per release.
 test-fresh: deps
 	@$(INSTALL) fresh
 	tests/fresh/test-fresh
