@@ -1,6 +1,7 @@
 #include "input/null.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "unicode.h"
@@ -55,7 +56,9 @@ NullFacility::NullFacility()
     : named_keys_{"space", "enter", "tab", "esc", "backspace", "delete", "insert", "home",
                   "end", "page_up", "page_down", "up", "down", "left", "right",
                   "ctrl", "ctrl_l", "ctrl_r", "alt", "alt_l", "alt_r", "alt_gr",
-                  "shift", "shift_l", "shift_r", "cmd", "cmd_l", "cmd_r"} {
+                  "shift", "shift_l", "shift_r", "cmd", "cmd_l", "cmd_r", "caps_lock", "num_lock",
+                  "scroll_lock", "print_screen", "pause", "menu", "media_volume_up",
+                  "media_volume_down", "media_volume_mute"} {
   for (int i = 1; i <= 20; ++i) named_keys_.insert("f" + std::to_string(i));
 }
 
@@ -141,8 +144,30 @@ void NullFacility::scroll(int dx, int dy) {
 std::string NullFacility::key_text(const Key& key) {
   return key.name.empty() ? unicode::encode(key.character) : key.name;
 }
-void NullFacility::press_key(const Key& key) { record("key_down " + key_text(key)); }
-void NullFacility::release_key(const Key& key) { record("key_up " + key_text(key)); }
+// Refuses what every system facility refuses, with the same messages: a
+// name outside the table, and characters that no keyboard types.
+void NullFacility::check(const Key& key) const {
+  if (!key.name.empty()) {
+    if (!has_named_key(key.name)) throw Error("Unbekannte Taste: '" + key.name + "'");
+    return;
+  }
+  const char32_t c = key.character;
+  const bool has_key = c == U'\n' || c == U'\r' || c == U'\t' || c == U'\b' || c == 0x1B || c == 0x7F;
+  if ((c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) && !has_key) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    throw Error(std::string("Das Zeichen ") + text + " lässt sich nicht tippen.");
+  }
+}
+
+void NullFacility::press_key(const Key& key) {
+  check(key);
+  record("key_down " + key_text(key));
+}
+void NullFacility::release_key(const Key& key) {
+  check(key);
+  record("key_up " + key_text(key));
+}
 
 bool NullFacility::has_named_key(std::string_view lower_name) const {
   std::lock_guard lock(mutex_);

@@ -44,6 +44,8 @@ class NullFacility : public Facility {
   BackEnd back_end() const override { return back_end_; }
 
   // Names of the named-key table (the required vocabulary plus a few more).
+  // Keys outside it, and characters that no keyboard types, fail with the
+  // messages of the system facilities and are not recorded.
   void set_named_keys(std::set<std::string> names);
 
   // Delivers events to every started listener of the kind, on this thread.
@@ -71,6 +73,7 @@ class NullFacility : public Facility {
   BackEnd back_end_ = BackEnd::platform;
   class NullListener;
   void record(const std::string& line);
+  void check(const Key& key) const;
   static std::string key_text(const Key& key);
 
   mutable std::mutex mutex_;

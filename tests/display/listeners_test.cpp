@@ -137,53 +137,6 @@ TEST(MouseListener, ReportsClicksMovesAndScrollStepsWithTheBackendsSigns) {
   EXPECT_EQ(log.lines(), expected);
 }
 
-TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
-  // No input arrives: stop must not wait for an event.
-  auto keyboard = input::x11::make_keyboard_listener({});
-  keyboard->start();
-  std::thread other([&] { keyboard->stop(); });
-  other.join();
-
-  // run() on one thread, stopped from another.
-  auto mouse = input::x11::make_mouse_listener({});
-  std::atomic<bool> returned{false};
-  std::thread runner([&] {
-    mouse->run();
-    returned = true;
-  });
-  // A stop that comes before run() has set up is not remembered, so stop
-  // until run() has returned; once it runs, one stop ends it.
-  EXPECT_TRUE(test::wait_until([&] {
-    mouse->stop();
-    return returned.load();
-  }));
-  runner.join();
-
-  // A listener can be started again after a stop, and a stop from inside
-  // a handler ends it too.
-  EventLog log;
-  std::unique_ptr<input::Listener> self_stopping;
-  self_stopping = input::x11::make_keyboard_listener(
-      {[&](const KeyEvent&) {
-         log.add("press");
-         self_stopping->stop();
-       },
-       {}});
-  self_stopping->start();
-  self_stopping->stop();
-  self_stopping->start();
-  EXPECT_TRUE(xdotool("key F9"));
-  ASSERT_TRUE(log.wait_for("press"));
-  // Its handler stopped it: the next key goes unseen, and a new start
-  // listens again.
-  EXPECT_TRUE(xdotool("key F9"));
-  self_stopping->start();
-  EXPECT_TRUE(xdotool("key F10"));
-  ASSERT_TRUE(log.wait_until([](const auto& lines) { return lines.size() >= 2; }));
-  self_stopping->stop();
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"press", "press"}));
-}
-
 TEST(ListenerLifecycle, WithoutADisplayStartFailsWithAMessage) {
   test::ScopedEnvironment no_display("DISPLAY", std::nullopt);
   auto listener = input::x11::make_mouse_listener({});

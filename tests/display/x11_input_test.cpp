@@ -103,33 +103,6 @@ TEST_F(X11Input, MovesLandWhereAsked) {
   }
 }
 
-// XTest carries 16-bit coordinates: unclamped, 70000 would land at 4464
-// and 65636 at 100. Every position beyond the screen stops at its edge.
-TEST_F(X11Input, MovesBeyondTheScreenStopAtItsEdge) {
-  const int right = static_cast<int>(probe.area().width) - 1;  // the probe covers the screen
-  const int bottom = static_cast<int>(probe.area().height) - 1;
-  struct Case {
-    int x, y;
-    Point landed;
-  };
-  const Case cases[] = {
-      {70000, 100, {right, 100}},
-      {65636, 50, {right, 50}},
-      {100, 65536 + 20, {100, bottom}},
-      {-20, -70000, {0, 0}},
-      {-65536 + 30, 40, {0, 40}},
-      {right + 1, bottom + 1, {right, bottom}},
-      {INT_MAX, INT_MIN, {right, 0}},
-      {INT_MIN, INT_MAX, {0, bottom}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "move " << c.x << " " << c.y);
-    backend.move(300, 300);  // from elsewhere, so that every case moves
-    backend.move(c.x, c.y);
-    EXPECT_EQ(backend.position(), c.landed);
-  }
-}
-
 // A facility that goes away while it holds buttons and keys (a program that
 // ends in the middle of a hold) lets go of all of them, and keycodes lent to
 // characters outside the layout get their old mapping back at once, not
@@ -157,59 +130,6 @@ TEST_F(X11Input, DestroyedFacilityLetsGoOfEverythingAtOnce) {
   EXPECT_EQ(support::XProbe::held_keycodes(), std::vector<unsigned>{});
   EXPECT_EQ(support::XProbe::held_buttons_mask(), 0u);
   EXPECT_TRUE(support::XProbe::keyboard_map() == before_map_) << "a lent keycode is still lent";
-}
-
-TEST_F(X11Input, EachButtonPressesAndReleases) {
-  struct Case {
-    std::string name;
-    unsigned number;
-  };
-  for (const auto& c : {Case{"left", 1}, Case{"middle", 2}, Case{"right", 3}}) {
-    SCOPED_TRACE(c.name);
-    probe.clear();
-    backend.move(300, 200);
-    backend.press(c.name);
-    // A press is only flushed: wait until it has arrived.
-    EXPECT_TRUE(probe.wait_until([](const auto& events) {
-      for (const auto& e : events)
-        if (e.kind == Kind::button_press) return true;
-      return false;
-    }));
-    EXPECT_NE(support::XProbe::held_buttons_mask(), 0u);
-    backend.release(c.name);
-    const auto clicks = of_kinds({Kind::button_press, Kind::button_release});
-    ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks[0].kind, Kind::button_press);
-    EXPECT_EQ(clicks[1].kind, Kind::button_release);
-    EXPECT_EQ(clicks[0].button, c.number);
-    EXPECT_EQ(clicks[1].button, c.number);
-    EXPECT_EQ(std::make_pair(clicks[0].x, clicks[0].y), std::make_pair(300, 200));
-  }
-}
-
-TEST_F(X11Input, ScrollStepsUseTheWheelButtonsWithTheRightSign) {
-  struct Case {
-    int dx, dy;
-    unsigned button;
-    unsigned steps;
-  };
-  const Case cases[] = {{0, 2, 4, 2}, {0, -3, 5, 3}, {1, 0, 7, 1}, {-2, 0, 6, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scroll " << c.dx << " " << c.dy);
-    probe.clear();
-    backend.scroll(c.dx, c.dy);
-    const auto clicks = of_kinds({Kind::button_press, Kind::button_release});
-    ASSERT_EQ(clicks.size(), 2 * c.steps);
-    for (std::size_t i = 0; i < clicks.size(); ++i) {
-      EXPECT_EQ(clicks[i].button, c.button);
-      EXPECT_EQ(clicks[i].kind, i % 2 == 0 ? Kind::button_press : Kind::button_release);
-    }
-  }
-  probe.clear();
-  backend.scroll(2, -1);  // both axes in one call
-  EXPECT_TRUE(probe.settle());
-  EXPECT_EQ(probe.count(Kind::button_press, 5), 1u);
-  EXPECT_EQ(probe.count(Kind::button_press, 7), 2u);
 }
 
 struct KeyCase {
@@ -246,28 +166,6 @@ TEST_F(X11Input, NamedKeysArriveAsTheirKeysyms) {
     EXPECT_EQ(keys[1].kind, Kind::key_release);
     EXPECT_EQ(keys[1].keycode, keys[0].keycode);
   }
-}
-
-// Lock keys toggle a state that would change the letters of later tests:
-// each is pressed twice, which leaves the state as it was.
-TEST_F(X11Input, LockKeysPressTwiceAndLeaveTheirState) {
-  for (const KeyCase& c : {KeyCase{"caps_lock", XK_Caps_Lock}, KeyCase{"num_lock", XK_Num_Lock}}) {
-    SCOPED_TRACE(c.name);
-    probe.clear();
-    for (int i = 0; i < 2; ++i) {
-      backend.key_down(c.name);
-      backend.key_up(c.name);
-    }
-    const auto keys = of_kinds({Kind::key_press});
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].keysym, c.keysym);
-  }
-  probe.clear();
-  backend.key_down("q");
-  backend.key_up("q");
-  const auto keys = of_kinds({Kind::key_press});
-  ASSERT_EQ(keys.size(), 1u);
-  EXPECT_EQ(keys[0].keysym, static_cast<unsigned long>(XK_q));
 }
 
 // Characters arrive as the keysym the receiving client looks up: with Shift
@@ -315,20 +213,19 @@ TEST_F(X11Input, LevelThreeCharactersOnAGermanLayout) {
   EXPECT_EQ(std::system("setxkbmap -layout us >/dev/null 2>&1"), 0);
 }
 
-TEST_F(X11Input, HeldKeysStayHeldUntilReleased) {
-  backend.key_down("ä");  // borrowed keycode
-  backend.key_down("A");  // with Shift
-  backend.key_down("f6");
-  // Presses are only flushed: wait until all four (with Shift) have arrived.
+// A character outside the layout is typed on a spare keycode lent to it for
+// as long as it is held. (That held keys stay held is the facility
+// contract's, tests/contract.)
+TEST_F(X11Input, AHeldCharacterOutsideTheLayoutKeepsItsLentKeycode) {
+  backend.key_down("ä");
+  // Presses are only flushed: wait until it has arrived.
   EXPECT_TRUE(probe.wait_until([](const auto& events) {
-    std::size_t presses = 0;
-    for (const auto& e : events) presses += e.kind == Kind::key_press;
-    return presses >= 4;
+    for (const auto& e : events)
+      if (e.kind == Kind::key_press) return true;
+    return false;
   }));
-  EXPECT_GE(support::XProbe::held_keycodes().size(), 4u);
+  EXPECT_EQ(support::XProbe::held_keycodes().size(), 1u);
   EXPECT_NE(support::XProbe::keyboard_map(), before_map_);
-  backend.key_up("f6");
-  backend.key_up("A");
   backend.key_up("ä");
 }
 
@@ -358,35 +255,6 @@ TEST_F(X11Input, EngineClicksArriveAtTheFixedPoint) {
     EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(222, 333));
   }
   EXPECT_EQ(probe.count(Kind::button_release, 1), 50u);
-}
-
-// The UI thread reads the pointer every 40 ms while a worker clicks; here
-// both run flat out. ThreadSanitizer runs this test too.
-TEST_F(X11Input, PositionReadsWhileAnotherThreadClicks) {
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0};
-  std::thread reader([&] {
-    while (!done) {
-      const Point p = backend.position();
-      EXPECT_TRUE(p.x >= 0 && p.x < 1280 && p.y >= 0 && p.y < 1024);
-      ++reads;
-    }
-  });
-  for (int i = 0; i < 200; ++i) {
-    backend.move(100 + i, 100 + i);
-    backend.press("left");
-    backend.release("left");
-    if (i % 20 == 0) {
-      backend.key_down("ü");
-      backend.key_up("ü");
-    }
-  }
-  done = true;
-  reader.join();
-  EXPECT_GT(reads.load(), 0);
-  EXPECT_EQ(backend.position(), (Point{299, 299}));
-  EXPECT_TRUE(probe.settle());
-  EXPECT_EQ(probe.count(Kind::button_press, 1), 200u);
 }
 
 }  // namespace

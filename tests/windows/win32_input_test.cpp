@@ -113,21 +113,12 @@ TEST(Win32Facility, NormalizedCoordinatesHitEveryPixel) {
   }
 }
 
-TEST(Win32Facility, NamedKeyTableHasEveryName) {
+// The media keys that Windows has beyond every system's table (the facility
+// contract, tests/contract, holds the common names).
+TEST(Win32Facility, NamedKeyTableHasTheMediaKeys) {
   auto facility = input::system_facility();
-  std::vector<std::string> names = {"space", "enter", "tab",    "esc",   "ctrl",    "ctrl_l",
-                                    "ctrl_r", "alt",  "alt_l",  "alt_r", "alt_gr",  "shift",
-                                    "shift_l", "shift_r", "cmd", "cmd_l", "cmd_r",  "backspace",
-                                    "delete", "insert", "home", "end",   "page_up", "page_down",
-                                    "up",     "down",  "left",  "right", "caps_lock", "num_lock",
-                                    "scroll_lock", "print_screen", "pause", "menu",
-                                    "media_play_pause", "media_stop", "media_next",
-                                    "media_previous", "media_volume_up", "media_volume_down",
-                                    "media_volume_mute"};
-  for (int i = 1; i <= 20; ++i) names.push_back(std::string("f").append(std::to_string(i)));
-  for (const auto& name : names) EXPECT_TRUE(facility->has_named_key(name)) << name;
-  for (const char* name : {"F6", "", "f21", "nope", "a", "ctrl+a"})
-    EXPECT_FALSE(facility->has_named_key(name)) << name;
+  for (const char* name : {"media_play_pause", "media_stop", "media_next", "media_previous"})
+    EXPECT_TRUE(facility->has_named_key(name)) << name;
 }
 
 TEST_F(Win32Input, ClicksLandOnThePointInClientCoordinates) {
@@ -146,30 +137,6 @@ TEST_F(Win32Input, ClicksLandOnThePointInClientCoordinates) {
               "down left " + std::to_string(x - LEFT) + " " + std::to_string(y - TOP) + " x1");
     EXPECT_EQ(wintest::describe(clicks[1]),
               "up left " + std::to_string(x - LEFT) + " " + std::to_string(y - TOP));
-  }
-}
-
-TEST_F(Win32Input, EachButtonPressesHoldsAndReleases) {
-  struct Case {
-    Button button;
-    const char* name;
-    unsigned vk;
-  };
-  const Case cases[] = {{Button::left, "left", VK_LBUTTON},
-                        {Button::middle, "middle", VK_MBUTTON},
-                        {Button::right, "right", VK_RBUTTON}};
-  facility->move_pointer(300, 200);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    probe.clear();
-    facility->press_button(c.button);
-    ASSERT_TRUE(probe.settle());
-    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{c.vk});
-    facility->release_button(c.button);
-    EXPECT_EQ(settled_lines({Kind::button_down, Kind::button_up}),
-              (std::vector<std::string>{std::string("down ") + c.name + " 200 120 x1",
-                                        std::string("up ") + c.name + " 200 120"}));
-    EXPECT_EQ(WinProbe::held_buttons(), std::vector<unsigned>{});
   }
 }
 
@@ -207,36 +174,6 @@ TEST_F(Win32Input, AHeldButtonStaysDownForTheHoldTime) {
   EXPECT_GE(held_for, std::chrono::milliseconds(400));
   // Message times tick in steps of the system timer (up to ~16 ms).
   EXPECT_GE(clicks[1].time - clicks[0].time, 380u);
-}
-
-TEST_F(Win32Input, ScrollStepsAreWheelNotchesWithTheRightSign) {
-  struct Case {
-    int dx, dy;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
-      {0, 2, {"wheel 120", "wheel 120"}},
-      {0, -3, {"wheel -120", "wheel -120", "wheel -120"}},
-      {1, 0, {"hwheel 120"}},
-      {-2, 0, {"hwheel -120", "hwheel -120"}},
-      {2, -1, {"wheel -120", "hwheel 120", "hwheel 120"}},  // both axes in one call
-      {0, 0, {}},
-  };
-  facility->move_pointer(600, 500);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scroll " << c.dx << " " << c.dy);
-    probe.clear();
-    facility->scroll(c.dx, c.dy);
-    const auto wheel = settled({Kind::wheel, Kind::hwheel});
-    EXPECT_EQ(wintest::describe(wheel), c.expected);
-    // (Wine puts client coordinates into WM_MOUSEHWHEEL, where Windows puts
-    // screen coordinates; the vertical wheel tells where it happened.)
-    for (const auto& e : wheel) {
-      if (e.kind == Kind::wheel) {
-        EXPECT_EQ(std::make_pair(e.x, e.y), std::make_pair(500, 420));
-      }
-    }
-  }
 }
 
 // How each named key arrives: the virtual key a window gets (modifiers in
@@ -281,21 +218,6 @@ TEST_F(Win32Input, NamedKeysArriveAsTheirVirtualKeys) {
       }
     }
   }
-}
-
-// Lock keys toggle a state that would change the letters of later tests:
-// each is pressed twice, which leaves the state as it was.
-TEST_F(Win32Input, LockKeysPressTwiceAndLeaveTheirState) {
-  for (const char* name : {"caps_lock", "num_lock", "scroll_lock"}) {
-    SCOPED_TRACE(name);
-    probe.clear();
-    type(Key::named(name));
-    type(Key::named(name));
-    EXPECT_EQ(settled({Kind::key_down}).size(), 2u);
-  }
-  probe.clear();
-  type(Key::of_char(U'q'));
-  EXPECT_EQ(settled_lines({Kind::character}), std::vector<std::string>{"char q"});
 }
 
 // Characters on a key of the layout (US under Wine here) arrive on that key,
@@ -356,24 +278,6 @@ TEST_F(Win32Input, CharactersWithoutAKeyArriveAsUnicodeInput) {
   }
 }
 
-TEST_F(Win32Input, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain) {
-  facility->press_key(Key::of_char(U'A'));  // with Shift
-  facility->press_key(Key::named("f6"));
-  facility->press_key(Key::named("ctrl_r"));
-  facility->press_key(Key::named("f6"));  // again while held: a repeat
-  // Nothing is let go before its release. (Only what the window saw counts:
-  // Wine sets the system's key state back to the X server's keyboard
-  // whenever X reports the keymap.)
-  EXPECT_EQ(settled_lines({Kind::key_up}), std::vector<std::string>{});
-  facility->release_key(Key::named("ctrl_r"));
-  facility->release_key(Key::named("f6"));
-  facility->release_key(Key::of_char(U'A'));
-  const auto keys = settled_lines({Kind::key_down, Kind::key_up});
-  EXPECT_EQ(keys, (std::vector<std::string>{"key_down 16", "key_down 65", "key_down 117", "key_down 17",
-                                            "key_down 117", "key_up 17", "key_up 117", "key_up 65",
-                                            "key_up 16"}));
-}
-
 // A Shift that is held already stays held: typing a capital letter neither
 // presses it again nor lets go of it.
 TEST_F(Win32Input, AHeldShiftIsNotReleasedByACapitalLetter) {
@@ -392,59 +296,6 @@ TEST_F(Win32Input, AReleaseWithoutAPressSendsOnlyTheKeyUp) {
   probe.clear();
   facility->release_key(Key::of_char(U'B'));
   EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up}), std::vector<std::string>{"key_up 66"});
-}
-
-TEST_F(Win32Input, BadKeysFailClearlyAndSendNothing) {
-  struct Case {
-    Key key;
-    std::string message;
-  };
-  const Case cases[] = {
-      {Key::named("nope"), "Unbekannte Taste: 'nope'"},
-      {Key::named("F6"), "Unbekannte Taste: 'F6'"},
-      {Key::of_char(0x01), "Das Zeichen U+0001 lässt sich nicht tippen."},
-      {Key::of_char(0x85), "Das Zeichen U+0085 lässt sich nicht tippen."},
-      {Key::of_char(0xD800), "Das Zeichen U+D800 lässt sich nicht tippen."},
-      {Key::of_char(0x110000), "Das Zeichen U+110000 lässt sich nicht tippen."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    try {
-      facility->press_key(c.key);
-      ADD_FAILURE() << "pressed";
-    } catch (const input::Error& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
-  }
-  EXPECT_EQ(settled({Kind::key_down, Kind::key_up, Kind::character}).size(), 0u);
-}
-
-// Positions outside the desktop never wrap around: they go to the nearest
-// pixel of the screen.
-TEST_F(Win32Input, PositionsOutsideTheScreenAreClamped) {
-  const auto screen = wintest::main_screen();
-  const int right = screen.width - 1;
-  const int bottom = screen.height - 1;
-  struct Case {
-    int x, y;
-    int to_x, to_y;
-  };
-  const Case cases[] = {
-      {70000, 70000, right, bottom}, {65636, 500, right, 500}, {right + 1, 300, right, 300},
-      {INT_MAX, INT_MAX, right, bottom}, {400, 1 << 20, 400, bottom},
-      {-5000, -5000, 0, 0},          {-1, 600, 0, 600},         {INT_MIN, 200, 0, 200},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    facility->move_pointer(c.x, c.y);
-    EXPECT_EQ(position_after_move({c.to_x, c.to_y}), std::make_pair(c.to_x, c.to_y));
-  }
-  probe.clear();
-  facility->move_pointer(70000, 70000);
-  click(Button::left);
-  EXPECT_EQ(settled_lines({Kind::button_down}),
-            std::vector<std::string>{"down left " + std::to_string(right - LEFT) + " " +
-                                     std::to_string(bottom - TOP) + " x1"});
 }
 
 // Windows keeps injected input held after the program has gone, so the
@@ -485,35 +336,6 @@ TEST_F(Win32Input, DestroyingTheFacilityReleasesWhatItHeld) {
     EXPECT_EQ(balance_once(held), held);
   }
   EXPECT_EQ(balance_once(released), released);
-}
-
-// The window thread reads the pointer every 40 ms while a worker clicks;
-// here both run flat out.
-TEST_F(Win32Input, PositionReadsWhileAnotherThreadClicks) {
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0};
-  const auto screen = wintest::main_screen();
-  std::thread reader([&] {
-    while (!done) {
-      const auto [x, y] = facility->pointer_position();
-      EXPECT_TRUE(x >= 0 && x < screen.width && y >= 0 && y < screen.height);
-      ++reads;
-    }
-  });
-  for (int i = 0; i < 100; ++i) {
-    facility->move_pointer(200 + i, 200 + i);
-    click(Button::left);
-  }
-  done = true;
-  reader.join();
-  EXPECT_GT(reads.load(), 0);
-  // Under Wine the X server's echo of an earlier move may still be on its
-  // way and set the pointer back for a moment; the last move wins.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (position() != std::make_pair(299, 299) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(position(), std::make_pair(299, 299));
-  EXPECT_EQ(settled({Kind::button_down}).size(), 100u);
 }
 
 }  // namespace

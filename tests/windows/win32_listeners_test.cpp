@@ -310,36 +310,6 @@ TEST_F(ListenerTest, ASlowHandlerLosesNothing) {
                             " vk=" + std::to_string(text[i] - U'a' + 'A'));
 }
 
-TEST(ListenerLifecycle, StopIsPromptWithoutEventsAndWorksFromAnyThread) {
-  // No input arrives: stop must not wait for an event.
-  auto keyboard = input::win32::make_keyboard_listener({});
-  keyboard->start();
-  std::thread other([&] { keyboard->stop(); });
-  other.join();
-  keyboard->stop();  // a second stop does nothing
-
-  // run() on one thread, stopped from another.
-  auto mouse = input::win32::make_mouse_listener({});
-  std::atomic<bool> returned{false};
-  std::thread runner([&] {
-    mouse->run();
-    returned = true;
-  });
-  // A stop that comes before run() has set up is not remembered, so stop
-  // until run() has returned; once it runs, one stop ends it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!returned && std::chrono::steady_clock::now() < deadline) {
-    mouse->stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(returned);
-  runner.join();
-
-  // Never started: stop and destruction do nothing.
-  auto idle = input::win32::make_keyboard_listener({});
-  idle->stop();
-}
-
 // A hook that Windows refuses: start() and run() fail with a message for the
 // user, and the listener stops and goes away cleanly afterwards.
 TEST(ListenerLifecycle, ARefusedHookFailsWithAMessage) {
@@ -362,39 +332,6 @@ TEST(ListenerLifecycle, ARefusedHookFailsWithAMessage) {
     }
   }
   listener.stop();
-}
-
-TEST(ListenerLifecycle, AHandlerCanStopItsListenerWhichCanStartAgain) {
-  const auto screen = wintest::main_screen();
-  WinProbe probe({0, 0, screen.width, screen.height});
-  auto facility = input::system_facility();
-  auto tap = [&](const char* name) {
-    facility->press_key(Key::named(name));
-    facility->release_key(Key::named(name));
-  };
-  Log log;
-  std::unique_ptr<input::Listener> self_stopping;
-  self_stopping = input::win32::make_keyboard_listener({[&](const KeyEvent& k) {
-                                                          log.add(describe("press", k));
-                                                          self_stopping->stop();
-                                                        },
-                                                        {}});
-  self_stopping->start();
-  self_stopping->stop();
-  self_stopping->start();
-  tap("f9");
-  ASSERT_TRUE(log.wait_for("press name=f9 char=- vk=120"));
-  // Its handler stopped it: the next key goes unseen, and a new start
-  // listens again.
-  tap("f10");
-  ASSERT_TRUE(probe.settle());
-  self_stopping->start();
-  tap("f11");
-  ASSERT_TRUE(log.wait_for("press name=f11 char=- vk=122"));
-  self_stopping->stop();
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"press name=f9 char=- vk=120",
-                                                   "press name=f11 char=- vk=122"}));
-  self_stopping.reset();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ list(REMOVE_ITEM TIVORN_UNIT_TESTS
   ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
   ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
 list(FILTER TIVORN_UNIT_TESTS EXCLUDE REGEX "/unit/uinput_[^/]*$")
-add_executable(unit_tests ${TIVORN_UNIT_TESTS})
+add_executable(unit_tests ${TIVORN_UNIT_TESTS} ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)
+target_include_directories(unit_tests PRIVATE ${TIVORN_TESTS_DIR}/contract)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)
 # Tests that reach the window code load Tcl/Tk's DLLs, which Windows looks
 # for beside the program.

@@ -1,6 +1,8 @@
 // The simulated keyboard layouts behind the Text Input Sources and
 // UCKeyTranslate: the US layout and the German one, each with its Shift,
-// Option and Shift+Option levels and a few dead keys. Key codes are the
+// Option and Shift+Option levels and a few dead keys. Guess: the levels
+// follow the printed Mac keyboards as far as the tests need them; where the
+// real layouts differ in a character that no test names, the tables may too. Key codes are the
 // places of the keys on an ANSI/ISO Mac keyboard (kVK_ANSI_*), the same for
 // every layout; what they type is the layout's business.
 #include <array>
@@ -164,7 +166,9 @@ void* TISGetInputSourceProperty(TISInputSourceRef source, CFStringRef key) {
   return &source->layout_data;
 }
 
-uint8_t LMGetKbdType(void) { return 40; }  // an ANSI keyboard of this century
+// Guess: any keyboard type will do; the simulated layouts type the same on
+// every keyboard.
+uint8_t LMGetKbdType(void) { return 40; }
 
 OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t key, uint16_t action,
                         uint32_t modifiers, uint32_t, OptionBits options, uint32_t* dead_key_state,
@@ -179,7 +183,6 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t key, uint16_t a
   const bool caps = modifiers & (alphaLock >> 8);
   const bool option = modifiers & (optionKey >> 8);
   const bool control = modifiers & (controlKey >> 8);
-  // Command leaves the character as it is.
   const Table& table = table_of(layout->which);
   auto it = table.find(key);
   std::u16string typed;
@@ -193,10 +196,11 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t key, uint16_t a
       return 0;  // the accent waits for the next key
     }
   }
-  // Caps Lock gives letters their capital, Shift or not.
+  // Guess: Caps Lock gives the Latin letters their capital, Shift or not.
   if (caps && typed.size() == 1 && is_ascii_letter(typed[0]) && typed[0] >= u'a')
     typed[0] = static_cast<char16_t>(typed[0] - u'a' + u'A');
-  // Control turns a letter into its control character.
+  // Guess: Control turns a letter into its control character; Command
+  // changes nothing.
   if (control && typed.size() == 1 && is_ascii_letter(typed[0]))
     typed[0] = static_cast<char16_t>((typed[0] | 0x20) - u'a' + 1);
 
