@@ -43,7 +43,9 @@ void announce_wayland_session(TivornApp& app) {
   switch (back_end) {
     case input::BackEnd::wlroots: app._set_status(WAYLAND_NOTICE_WLROOTS, true); break;
     case input::BackEnd::uinput: app._set_status(WAYLAND_NOTICE_UINPUT, true); break;
-    case input::BackEnd::platform: app._set_status(WAYLAND_NOTICE_X11, true); break;
+    case input::BackEnd::platform:
+      app._set_status(input::fallback_notice().value_or(WAYLAND_NOTICE_X11), true);
+      break;
   }
 }
 

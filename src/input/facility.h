@@ -117,7 +117,15 @@ std::shared_ptr<Facility> system_facility();
 // Whether system_facility() would succeed.
 bool system_facility_available();
 
+// Where the platform's first choice of back end could not be had and a
+// weaker one stands in, what the user should be told about it once (for
+// example that /dev/uinput is out of reach, so clicks reach only X11
+// programs); nothing otherwise.
+std::optional<std::string> fallback_notice();
+
 namespace detail {
+// Records the notice fallback_notice() gives; nothing clears it.
+void set_fallback_notice(std::optional<std::string> notice);
 // A new facility of this platform; each platform's facility file defines it,
 // and system_facility() keeps the one shared instance.
 std::shared_ptr<Facility> make_platform_facility();

@@ -19,7 +19,16 @@ std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11
 
 // uinput with what it cannot find out itself (position, layout, listeners)
 // taken from the X screen of XWayland.
-std::shared_ptr<Facility> make_uinput_default() { return make_uinput_facility(); }
+// A failure is remembered so that the window can say why clicks then reach
+// only X11 programs.
+std::shared_ptr<Facility> make_uinput_default() {
+  try {
+    return make_uinput_facility();
+  } catch (const Error&) {
+    detail::set_fallback_notice(uinput_access_notice());
+    throw;
+  }
+}
 
 using Maker = std::shared_ptr<Facility> (*)();
 

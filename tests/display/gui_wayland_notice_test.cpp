@@ -95,6 +95,17 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, WaylandBackEnds,
                                            BackEndCase{input::BackEnd::uinput, "WAYLAND: UINPUT-EINGABE"},
                                            BackEndCase{input::BackEnd::platform, SHOWN_NOTICE}));
 
+// Where uinput could not be had, the X11 fallback says why instead.
+TEST_F(WaylandNotice, AFallbackSaysWhyClicksReachOnlyX11) {
+  session("wayland", "wayland-0");
+  input::detail::set_fallback_notice("Kein Zugriff auf /dev/uinput: nur X11-Programme");
+  open();
+  polls();
+  input::detail::set_fallback_notice(std::nullopt);
+  EXPECT_EQ(status(), "KEIN ZUGRIFF AUF /DEV/UINPUT: NUR X11-PROGRAMME");
+  EXPECT_TRUE(inverted());
+}
+
 TEST_F(WaylandNotice, AnX11SessionHasNoWaylandCard) {
   session("x11", std::nullopt);
   open();
