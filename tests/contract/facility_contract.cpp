@@ -301,11 +301,6 @@ TEST_P(FacilityContract, ListenerStopIsPromptWithoutEventsAndWorksFromAnyThread)
 }
 
 TEST_P(FacilityContract, AHandlerCanStopItsListenerWhichCanStartAgain) {
-  // On the simulated Quartz the restarted tap misses its first key in about
-  // half the runs (a race of the simulation's run loops or of the tap
-  // listener's restart, not yet found); held out there until it is, so that
-  // it cannot fail unrelated runs. Every real facility runs it.
-  if (std::string(GetParam().name) == "Quartz") GTEST_SKIP() << "restart race on the simulated Quartz";
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> log;
@@ -315,13 +310,16 @@ TEST_P(FacilityContract, AHandlerCanStopItsListenerWhichCanStartAgain) {
   };
   auto tap = [&](const char* name) { type(Key::named(name)); };
   std::unique_ptr<input::Listener> self_stopping;
+  // The handler stops its listener before it reports the key: once the test
+  // sees the key, the listener is stopping and a new start() really starts
+  // again (a start() while it still runs would do nothing).
   self_stopping = facility().keyboard_listener({[&](const KeyEvent& k) {
+                                                  self_stopping->stop();
                                                   {
                                                     std::lock_guard lock(mutex);
                                                     log.push_back("press " + k.name.value_or("-"));
                                                   }
                                                   changed.notify_all();
-                                                  self_stopping->stop();
                                                 },
                                                 {}});
   self_stopping->start();
