@@ -57,7 +57,7 @@ tsan: deps
 SANITIZER_DIR := $(CURDIR)/tests/sanitizers
 ASAN_FLAGS    := -fsanitize=address,undefined -fno-sanitize-recover=undefined \
                  -fsanitize-recover=pointer-overflow -fno-omit-frame-pointer -g -O1
-ASAN_ENV      := ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+ASAN_ENV      := ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$(SANITIZER_DIR)/asan.supp" \
                  LSAN_OPTIONS="suppressions=$(SANITIZER_DIR)/lsan.supp:print_suppressions=0" \
                  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$(SANITIZER_DIR)/ubsan.supp"
 FUZZ_BUILD    := $(BUILD)-fuzz
