@@ -14,15 +14,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "event_log.h"
 #include "hotkeys.h"
 #include "polling.h"
 #include "processes.h"
@@ -37,30 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::child_processes;
 using test::wait_until;
-
-struct Dispatched {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> combos;
-
-  std::function<void(const std::string&)> callback() {
-    return [this](const std::string& combo) {
-      {
-        std::lock_guard lock(mutex);
-        combos.push_back(combo);
-      }
-      changed.notify_all();
-    };
-  }
-  bool wait_for_count(std::size_t n) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, test::SLOW_PROCESS, [&] { return combos.size() >= n; });
-  }
-  std::vector<std::string> all() {
-    std::lock_guard lock(mutex);
-    return combos;
-  }
-};
 
 // Sets an environment variable for the stubs this test starts.
 class Env {
@@ -91,12 +66,12 @@ TEST(HotkeyProcess, CombosArriveInTheOrderTheyWereTyped) {
            "+f6 -f6 +ctrl_l +shift_r +s +s +s -s -shift_r -ctrl_l +f7 -f7 "
            "+alt_l +1 -1 +2 -2 -alt_l +cmd_l +q -cmd_l -q +esc -esc "
            "+f1 -f1 +f2 -f2 +f3 -f3 +a -a +b -b +shift_l +f12 -shift_l -f12 +space -space");
-  Dispatched dispatched;
-  HotkeyManager manager(dispatched.callback(), nullptr, HotkeyManager::Mode::child_process,
+  test::EventLog dispatched;
+  HotkeyManager manager(dispatched.adder(), nullptr, HotkeyManager::Mode::child_process,
                         TIVORN_LISTENER_STUB);
   ASSERT_TRUE(manager.start()) << manager.error.value_or("");
-  ASSERT_TRUE(dispatched.wait_for_count(14));
-  EXPECT_EQ(dispatched.all(),
+  ASSERT_TRUE(dispatched.wait_for_count(14, test::SLOW_PROCESS));
+  EXPECT_EQ(dispatched.lines(),
             (std::vector<std::string>{"f6", "ctrl+shift+s", "f7", "alt+1", "alt+2", "cmd+q",
                                       "esc", "f1", "f2", "f3", "a", "b", "shift+f12", "space"}));
   EXPECT_TRUE(test::thread_named("tivorn-hotkeys"));
@@ -113,8 +88,8 @@ TEST(HotkeyProcess, StopEndsTheChildAlsoWhenItIgnoresTheRequest) {
     const auto pidfile = dir.path() / "child.pid";
     Env ignoring("TIVORN_STUB_IGNORE_TERM", ignore);
     Env file("TIVORN_STUB_PIDFILE", pidfile.string());
-    Dispatched dispatched;
-    HotkeyManager manager(dispatched.callback(), nullptr, HotkeyManager::Mode::child_process,
+    test::EventLog dispatched;
+    HotkeyManager manager(dispatched.adder(), nullptr, HotkeyManager::Mode::child_process,
                           TIVORN_LISTENER_STUB);
     ASSERT_TRUE(manager.start()) << manager.error.value_or("");
     // The pid file appears once the child is listening (and ignoring).
@@ -186,8 +161,8 @@ TEST(HotkeyProcess, AListenerThatCannotStartFailsWithAClearMessage) {
   for (const std::string& program :
        {std::string("/nonexistent/tivorn"), plain.string(), dir.path().string()}) {
     SCOPED_TRACE(program);
-    Dispatched dispatched;
-    HotkeyManager manager(dispatched.callback(), nullptr, HotkeyManager::Mode::child_process,
+    test::EventLog dispatched;
+    HotkeyManager manager(dispatched.adder(), nullptr, HotkeyManager::Mode::child_process,
                           program);
     EXPECT_FALSE(manager.start());
     ASSERT_TRUE(manager.error);

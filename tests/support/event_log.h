@@ -23,6 +23,10 @@ class EventLog {
     }
     changed_.notify_all();
   }
+  // A callback for the listener under test that adds what it reports.
+  std::function<void(const std::string&)> adder() {
+    return [this](const std::string& line) { add(line); };
+  }
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
@@ -38,6 +42,10 @@ class EventLog {
         if (l == line) return true;
       return false;
     }, timeout);
+  }
+  // Waits until at least `count` lines have come.
+  bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = GENEROUS) const {
+    return wait_until([&](const std::vector<std::string>& lines) { return lines.size() >= count; }, timeout);
   }
   bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done,
                   std::chrono::milliseconds timeout = GENEROUS) const {

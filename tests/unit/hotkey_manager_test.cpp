@@ -9,13 +9,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "event_log.h"
 #include "hotkeys.h"
 #include "input/null.h"
 #include "polling.h"
@@ -27,30 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Dispatched {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> combos;
-
-  std::function<void(const std::string&)> callback() {
-    return [this](const std::string& combo) {
-      {
-        std::lock_guard lock(mutex);
-        combos.push_back(combo);
-      }
-      changed.notify_all();
-    };
-  }
-  bool wait_for_count(std::size_t n) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 20s, [&] { return combos.size() >= n; });
-  }
-  std::vector<std::string> all() {
-    std::lock_guard lock(mutex);
-    return combos;
-  }
-};
-
 KeyEvent named(const char* name) { return KeyEvent{name, std::nullopt, std::nullopt}; }
 KeyEvent typed(const char* text, long vk) { return KeyEvent{std::nullopt, vk, text}; }
 
@@ -58,10 +33,10 @@ using test::child_processes;
 using test::thread_named;
 
 TEST(HotkeyManager, StopWithoutStartAndASecondStopDoNothing) {
-  Dispatched dispatched;
+  test::EventLog dispatched;
   auto facility = std::make_shared<input::NullFacility>();
   for (const auto mode : {HotkeyManager::Mode::in_process, HotkeyManager::Mode::child_process}) {
-    HotkeyManager manager(dispatched.callback(), facility, mode);
+    HotkeyManager manager(dispatched.adder(), facility, mode);
     manager.stop();
     manager.stop();
     EXPECT_FALSE(manager.error);
@@ -71,9 +46,9 @@ TEST(HotkeyManager, StopWithoutStartAndASecondStopDoNothing) {
 }
 
 TEST(HotkeyManager, InProcessFeedsListenerEventsThroughTheTracker) {
-  Dispatched dispatched;
+  test::EventLog dispatched;
   auto facility = std::make_shared<input::NullFacility>();
-  HotkeyManager manager(dispatched.callback(), facility, HotkeyManager::Mode::in_process);
+  HotkeyManager manager(dispatched.adder(), facility, HotkeyManager::Mode::in_process);
   ASSERT_TRUE(manager.start());
   EXPECT_FALSE(manager.error);
   EXPECT_EQ(facility->keyboard_listeners(), 1);
@@ -88,24 +63,24 @@ TEST(HotkeyManager, InProcessFeedsListenerEventsThroughTheTracker) {
   facility->send_key_release(named("ctrl_l"));
   facility->send_key_release(named("shift_r"));
   facility->send_key_press(named("f6"));
-  EXPECT_EQ(dispatched.all(), (std::vector<std::string>{"ctrl+shift+s", "f6"}));
+  EXPECT_EQ(dispatched.lines(), (std::vector<std::string>{"ctrl+shift+s", "f6"}));
 
   manager.stop();
   EXPECT_EQ(facility->keyboard_listeners(), 0);
   facility->send_key_press(named("f7"));
-  EXPECT_EQ(dispatched.all().size(), 2u);
+  EXPECT_EQ(dispatched.lines().size(), 2u);
 }
 
 TEST(HotkeyManager, AFailedStartLeavesTheMessageInError) {
-  Dispatched dispatched;
+  test::EventLog dispatched;
   auto facility = std::make_shared<input::NullFacility>();
   facility->set_listeners_fail("Keine Tastatur");
-  HotkeyManager in_process(dispatched.callback(), facility, HotkeyManager::Mode::in_process);
+  HotkeyManager in_process(dispatched.adder(), facility, HotkeyManager::Mode::in_process);
   EXPECT_FALSE(in_process.start());
   EXPECT_EQ(in_process.error, "Keine Tastatur");
   in_process.stop();
 
-  HotkeyManager missing(dispatched.callback(), facility, HotkeyManager::Mode::child_process,
+  HotkeyManager missing(dispatched.adder(), facility, HotkeyManager::Mode::child_process,
                         "/nonexistent/tivorn");
   EXPECT_FALSE(missing.start());
   ASSERT_TRUE(missing.error);
@@ -128,13 +103,13 @@ TEST(HotkeyManager, ThroughTheChildEachLineIsACombo) {
   const auto script = dir.write("listener.sh", FAKE_LISTENER);
   ::chmod(script.c_str(), 0755);
 
-  Dispatched dispatched;
+  test::EventLog dispatched;
   auto facility = std::make_shared<input::NullFacility>();
-  HotkeyManager manager(dispatched.callback(), facility, HotkeyManager::Mode::child_process,
+  HotkeyManager manager(dispatched.adder(), facility, HotkeyManager::Mode::child_process,
                         script.string());
   ASSERT_TRUE(manager.start()) << manager.error.value_or("");
   ASSERT_TRUE(dispatched.wait_for_count(3));
-  EXPECT_EQ(dispatched.all(), (std::vector<std::string>{"ctrl+s", "f6", "ctrl+alt+x"}));
+  EXPECT_EQ(dispatched.lines(), (std::vector<std::string>{"ctrl+s", "f6", "ctrl+alt+x"}));
   EXPECT_EQ(facility->keyboard_listeners(), 0);  // nothing listens in this process
   EXPECT_TRUE(thread_named("tivorn-hotkeys"));
   const auto child = child_processes();
@@ -152,9 +127,9 @@ TEST(HotkeyManager, AChildThatEndsOnItsOwnIsReapedAndReported) {
   test::TempDir dir;
   const auto script = dir.write("listener.sh", "#!/bin/sh\nprintf 'f9\\n' >&$2\nexit 0\n");
   ::chmod(script.c_str(), 0755);
-  Dispatched dispatched;
+  test::EventLog dispatched;
   std::atomic<int> lost{0};
-  HotkeyManager manager(dispatched.callback(), std::make_shared<input::NullFacility>(),
+  HotkeyManager manager(dispatched.adder(), std::make_shared<input::NullFacility>(),
                         HotkeyManager::Mode::child_process, script.string());
   manager.on_lost = [&] { ++lost; };
   ASSERT_TRUE(manager.start());
@@ -163,7 +138,7 @@ TEST(HotkeyManager, AChildThatEndsOnItsOwnIsReapedAndReported) {
   EXPECT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
   EXPECT_TRUE(test::wait_until([] { return !thread_named("tivorn-hotkeys"); }));
   EXPECT_TRUE(child_processes().empty());
-  EXPECT_EQ(dispatched.all(), std::vector<std::string>{"f9"});
+  EXPECT_EQ(dispatched.lines(), std::vector<std::string>{"f9"});
 
   // start no longer pretends: it starts a new listener process.
   ASSERT_TRUE(manager.start());
@@ -177,10 +152,10 @@ TEST(HotkeyManager, AChildThatIsStoppedIsNotReportedAsLost) {
   test::TempDir dir;
   const auto script = dir.write("listener.sh", FAKE_LISTENER);
   ::chmod(script.c_str(), 0755);
-  Dispatched dispatched;
+  test::EventLog dispatched;
   std::atomic<int> lost{0};
   {
-    HotkeyManager manager(dispatched.callback(), std::make_shared<input::NullFacility>(),
+    HotkeyManager manager(dispatched.adder(), std::make_shared<input::NullFacility>(),
                           HotkeyManager::Mode::child_process, script.string());
     manager.on_lost = [&] { ++lost; };
     ASSERT_TRUE(manager.start());
