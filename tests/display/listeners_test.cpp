@@ -12,6 +12,7 @@
 #include "environment.h"
 #include "event_log.h"
 #include "input/x11_listen.h"
+#include "key_lines.h"
 #include "polling.h"
 #include "xdotool.h"
 
@@ -21,20 +22,12 @@ namespace {
 using test::EventLog;
 using test::xdotool;
 
-std::string describe(const char* what, const KeyEvent& key) {
-  std::string line = what;
-  line += " name=" + key.name.value_or("-");
-  line += " char=" + key.char_.value_or("-");
-  line += " vk=" + (key.vk ? std::to_string(*key.vk) : std::string("-"));
-  return line;
-}
-
 class KeyboardListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     listener = input::x11::make_keyboard_listener(
-        {[this](const KeyEvent& k) { log.add(describe("press", k)); },
-         [this](const KeyEvent& k) { log.add(describe("release", k)); }});
+        {[this](const KeyEvent& k) { log.add(test::key_line("press", k)); },
+         [this](const KeyEvent& k) { log.add(test::key_line("release", k)); }});
     listener->start();
   }
   void TearDown() override { listener->stop(); }
@@ -46,16 +39,7 @@ class KeyboardListenerTest : public ::testing::Test {
       EXPECT_TRUE(xdotool("key --clearmodifiers " + keys));
     }
     EXPECT_TRUE(xdotool("key F12"));
-    const std::string end = "release name=f12 char=- vk=65481";
-    EXPECT_TRUE(log.wait_for(end));
-    auto lines = log.lines();
-    log.clear();
-    std::vector<std::string> before;
-    for (const auto& l : lines) {
-      if (l.find("name=f12") != std::string::npos) break;
-      before.push_back(l);
-    }
-    return before;
+    return test::take_before_end_mark(log, "release name=f12 char=- vk=65481");
   }
 
   EventLog log;

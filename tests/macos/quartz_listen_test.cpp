@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "event_log.h"
+#include "key_lines.h"
 #include "input/quartz_facility.h"
 #include "input/quartz_listen.h"
 #include "quartz_sim.h"
@@ -22,20 +23,12 @@ constexpr int A_KEY = 0x00, S_KEY = 0x01, Z_KEY = 0x06, Y_KEY = 0x10, E_KEY = 0x
               KEYPAD_ENTER = 0x4C, KEYPAD_7 = 0x59, SHIFT_KEY = 0x38, RIGHT_SHIFT_KEY = 0x3C, CONTROL_KEY = 0x3B,
               OPTION_KEY = 0x3A, RIGHT_OPTION_KEY = 0x3D, COMMAND_KEY = 0x37, CAPS_LOCK_KEY = 0x39;
 
-std::string describe(const char* what, const KeyEvent& key) {
-  std::string line = what;
-  line += " name=" + key.name.value_or("-");
-  line += " char=" + key.char_.value_or("-");
-  line += " vk=" + (key.vk ? std::to_string(*key.vk) : std::string("-"));
-  return line;
-}
-
 class KeyboardListener : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::reset();
-    listener = input::quartz::make_keyboard_listener({[this](const KeyEvent& k) { log.add(describe("press", k)); },
-                                                      [this](const KeyEvent& k) { log.add(describe("release", k)); }});
+    listener = input::quartz::make_keyboard_listener({[this](const KeyEvent& k) { log.add(test::key_line("press", k)); },
+                                                      [this](const KeyEvent& k) { log.add(test::key_line("release", k)); }});
     listener->start();
   }
   void TearDown() override { listener->stop(); }
@@ -46,15 +39,7 @@ class KeyboardListener : public ::testing::Test {
     for (int code : codes) sim::inject_key(code < 0 ? -code - 1 : code, code >= 0);
     sim::inject_key(F12_KEY, true);
     sim::inject_key(F12_KEY, false);
-    EXPECT_TRUE(log.wait_for("release name=f12 char=- vk=4207"));
-    auto lines = log.lines();
-    log.clear();
-    std::vector<std::string> before;
-    for (const auto& l : lines) {
-      if (l.find("name=f12") != std::string::npos) break;
-      before.push_back(l);
-    }
-    return before;
+    return test::take_before_end_mark(log, "release name=f12 char=- vk=4207");
   }
   static int up(int code) { return -code - 1; }
 

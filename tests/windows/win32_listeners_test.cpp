@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "event_log.h"
+#include "key_lines.h"
 #include "input/facility.h"
 #include "input/win32_hook.h"
 #include "input/win32_listen.h"
@@ -28,29 +29,6 @@ using wintest::xdotool;
 
 // Lines reported by listener threads, in arrival order.
 using Log = test::EventLog;
-
-// Control characters as U+XXXX, so that lines stay readable.
-std::string readable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "U+%04X", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string describe(const char* what, const KeyEvent& key) {
-  std::string line = what;
-  line += " name=" + key.name.value_or("-");
-  line += " char=" + (key.char_ ? readable(*key.char_) : std::string("-"));
-  line += " vk=" + (key.vk ? std::to_string(*key.vk) : std::string("-"));
-  return line;
-}
 
 std::string number(double v) { return std::to_string(static_cast<int>(v)); }
 
@@ -77,8 +55,8 @@ class ListenerTest : public ::testing::Test {
 
   void listen_to_keys() {
     listener = input::win32::make_keyboard_listener(
-        {[this](const KeyEvent& k) { log.add(describe("press", k)); },
-         [this](const KeyEvent& k) { log.add(describe("release", k)); }});
+        {[this](const KeyEvent& k) { log.add(test::key_line("press", k)); },
+         [this](const KeyEvent& k) { log.add(test::key_line("release", k)); }});
     listener->start();
   }
   void listen_to_mouse() {
@@ -98,15 +76,7 @@ class ListenerTest : public ::testing::Test {
   // clears the log.
   std::vector<std::string> until_end_mark(const std::function<void()>& press_end) {
     press_end();
-    EXPECT_TRUE(log.wait_for("release name=f12 char=- vk=123"));
-    auto lines = log.lines();
-    log.clear();
-    std::vector<std::string> before;
-    for (const auto& l : lines) {
-      if (l.find("name=f12") != std::string::npos) break;
-      before.push_back(l);
-    }
-    return before;
+    return test::take_before_end_mark(log, "release name=f12 char=- vk=123");
   }
   std::vector<std::string> typed_by_xdotool(const std::string& keys) {
     EXPECT_TRUE(xdotool("key --clearmodifiers " + keys));
@@ -294,7 +264,7 @@ TEST_F(ListenerTest, MouseInputWeSendIsSeen) {
 TEST_F(ListenerTest, ASlowHandlerLosesNothing) {
   listener = input::win32::make_keyboard_listener({[this](const KeyEvent& k) {
                                                      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                     log.add(describe("press", k));
+                                                     log.add(test::key_line("press", k));
                                                    },
                                                    {}});
   listener->start();
