@@ -51,7 +51,15 @@ constexpr double MULTI_CLICK_DISTANCE = 4;
 
 }  // namespace
 
-QuartzFacility::QuartzFacility() = default;
+// Made on the main thread (at start), which from then on keeps the copy of
+// the keyboard layout that the other threads type and listen with.
+QuartzFacility::QuartzFacility() {
+  watch_keyboard_layout();
+  // The window server sets up its key translation with the first keyboard
+  // event a process creates, asking the Text Input Sources as it does so:
+  // that first event is made here, on the main thread, not on a worker.
+  const Event warm_up(CGEventCreateKeyboardEvent(nullptr, 0, true));
+}
 
 QuartzFacility::~QuartzFacility() {
   std::lock_guard lock(act_);
@@ -130,8 +138,8 @@ void QuartzFacility::press_button(Button button) {
       std::hypot(at.x - last_click_->at.x, at.y - last_click_->at.y) <= MULTI_CLICK_DISTANCE)
     count = last_click_->count + 1;
   last_click_ = Click{button, at, now, count};
-  held_buttons_.insert(button);
   post_button(button, true, count);
+  held_buttons_.insert(button);  // only once the press is out: a failed one holds nothing
 }
 
 void QuartzFacility::release_button(Button button) {

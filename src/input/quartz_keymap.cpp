@@ -21,11 +21,8 @@ bool on_keypad(CGKeyCode code) {
 
 }  // namespace
 
-KeyboardLayout::KeyboardLayout() : source_(TISCopyCurrentKeyboardLayoutInputSource()) {
-  if (!source_) return;
-  // Owned by the source ("Get" rule): valid while source_ lives.
-  auto data = static_cast<CFDataRef>(TISGetInputSourceProperty(source_.get(), kTISPropertyUnicodeKeyLayoutData));
-  if (data) data_ = reinterpret_cast<const UCKeyboardLayout*>(CFDataGetBytePtr(data));
+KeyboardLayout::KeyboardLayout() : copy_(current_layout()) {
+  if (copy_ && !copy_->key_data.empty()) data_ = reinterpret_cast<const UCKeyboardLayout*>(copy_->key_data.data());
 }
 
 std::u16string KeyboardLayout::typed(CGKeyCode code, uint32_t modifiers, bool dead_keys_give_accent,
@@ -36,7 +33,7 @@ std::u16string KeyboardLayout::typed(CGKeyCode code, uint32_t modifiers, bool de
   UniCharCount length = 0;
   uint32_t dead_state = 0;
   const OptionBits options = dead_keys_give_accent ? static_cast<OptionBits>(kUCKeyTranslateNoDeadKeysMask) : 0;
-  if (UCKeyTranslate(data_, code, kUCKeyActionDown, modifiers, LMGetKbdType(), options, &dead_state, 8,
+  if (UCKeyTranslate(data_, code, kUCKeyActionDown, modifiers, copy_->keyboard_type, options, &dead_state, 8,
                      &length, buffer) != 0)
     return {};
   if (length == 0 && dead_state != 0 && dead) *dead = true;

@@ -1,13 +1,15 @@
-// The keyboard layout that is current on the Mac, read through the Text
-// Input Sources and UCKeyTranslate: what a key types under given modifiers,
-// and which key and modifiers type a given character.
+// The keyboard layout that is current on the Mac, read through
+// UCKeyTranslate from the copy that quartz_layout_watch.h keeps: what a key
+// types under given modifiers, and which key and modifiers type a given
+// character.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "apple_quartz.h"
-#include "input/quartz_events.h"
+#include "input/quartz_layout_watch.h"
 
 namespace tivorn::input::quartz {
 
@@ -19,8 +21,9 @@ inline constexpr uint32_t CAPS_LOCK_STATE = alphaLock >> 8;
 
 class KeyboardLayout {
  public:
-  // The layout current at this moment; one without Unicode key data (rare
-  // input methods) types nothing.
+  // The layout current at this moment (as far as this thread can know it,
+  // see current_layout); one without Unicode key data (rare input methods),
+  // or none known yet, types nothing.
   KeyboardLayout();
 
   // What the key types with the modifier state, on its own (no accent
@@ -30,8 +33,8 @@ class KeyboardLayout {
                        bool* dead = nullptr) const;
 
  private:
-  Owned<TISInputSourceRef> source_;
-  const UCKeyboardLayout* data_ = nullptr;
+  std::shared_ptr<const LayoutCopy> copy_;
+  const UCKeyboardLayout* data_ = nullptr;  // inside copy_
 };
 
 // The key that types `units` (one character) and whether Shift and Option

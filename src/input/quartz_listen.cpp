@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "input/quartz_layout_watch.h"
 #include "input/quartz_listen_keys.h"
 #include "input/quartz_tap.h"
 
@@ -97,6 +98,9 @@ class MouseReader final : public TapReader {
 }  // namespace
 
 std::unique_ptr<Listener> make_keyboard_listener(KeyboardHandlers handlers) {
+  // The tap's thread names characters from the main thread's copy of the
+  // layout; made on the main thread, the listener starts that copy.
+  watch_keyboard_layout();
   auto shared = std::make_shared<const KeyboardHandlers>(std::move(handlers));
   const CGEventMask mask = bit(kCGEventKeyDown) | bit(kCGEventKeyUp) | bit(kCGEventFlagsChanged);
   return std::make_unique<TapListener>(mask, "Tastatur",

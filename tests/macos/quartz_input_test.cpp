@@ -295,6 +295,25 @@ TEST_F(QuartzInput, CharactersFindTheirKeyInTheGermanLayout) {
   }
 }
 
+// A click run types on its worker thread, which may not ask the system for
+// the layout: it types with the main thread's copy, which follows the
+// user's switch of layouts.
+TEST_F(QuartzInput, AWorkerThreadTypesInTheLayoutTheUserSelected) {
+  const auto typed_on_worker = [&](char32_t c) {
+    std::vector<std::string> lines;
+    std::thread worker([&] { lines = typed(Key::of_char(c)); });
+    worker.join();
+    return lines;
+  };
+  EXPECT_EQ(typed_on_worker(U'z'), (std::vector<std::string>{down(Z_KEY), up(Z_KEY)}));
+  sim::set_layout(sim::Layout::german);
+  EXPECT_EQ(typed_on_worker(U'z'), (std::vector<std::string>{down(Y_KEY), up(Y_KEY)}));
+  EXPECT_EQ(typed_on_worker(U'@'), (std::vector<std::string>{down(OPTION_KEY, " +option"), down(L_KEY, " +option"),
+                                                             up(L_KEY, " +option"), up(OPTION_KEY)}));
+  sim::set_layout(sim::Layout::us);
+  EXPECT_EQ(typed_on_worker(U'z'), (std::vector<std::string>{down(Z_KEY), up(Z_KEY)}));
+}
+
 // Modifiers held through the facility reach every later event as flags, so
 // that Cmd+click and Cmd+A do what they do with a real keyboard; a Shift
 // held already is neither pressed again nor let go of by a capital letter.

@@ -35,6 +35,26 @@ extern const CFRunLoopMode kCFRunLoopCommonModes;
 
 void CFRelease(CFTypeRef object);
 const uint8_t* CFDataGetBytePtr(CFDataRef data);
+CFIndex CFDataGetLength(CFDataRef data);
+
+// Notifications between programs; the distributed center delivers them on
+// the main thread's run loop.
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef struct __CFNotificationCenter* CFNotificationCenterRef;
+typedef CFStringRef CFNotificationName;
+typedef void (*CFNotificationCallback)(CFNotificationCenterRef center, void* observer, CFNotificationName name,
+                                       const void* object, CFDictionaryRef user_info);
+typedef CFIndex CFNotificationSuspensionBehavior;
+enum : CFIndex {
+  CFNotificationSuspensionBehaviorDrop = 1,
+  CFNotificationSuspensionBehaviorCoalesce = 2,
+  CFNotificationSuspensionBehaviorHold = 3,
+  CFNotificationSuspensionBehaviorDeliverImmediately = 4,
+};
+CFNotificationCenterRef CFNotificationCenterGetDistributedCenter(void);
+void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
+                                     CFNotificationCallback callback, CFStringRef name, const void* object,
+                                     CFNotificationSuspensionBehavior suspension_behavior);
 
 CFRunLoopSourceRef CFMachPortCreateRunLoopSource(CFAllocatorRef allocator, CFMachPortRef port,
                                                  CFIndex order);
@@ -187,6 +207,8 @@ enum : uint32_t {
 };
 
 extern const CFStringRef kTISPropertyUnicodeKeyLayoutData;
+// Posted (distributed) when the user selects another input source.
+extern const CFStringRef kTISNotifySelectedKeyboardInputSourceChanged;
 
 TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource(void);
 void* TISGetInputSourceProperty(TISInputSourceRef source, CFStringRef property_key);

@@ -6,3 +6,5 @@
 #include_next <pthread.h>
 
 int pthread_setname_np(const char* name);
+// Non-zero on the process's main thread.
+int pthread_main_np(void);

@@ -59,6 +59,8 @@ bool wait_for_posted(std::size_t n, std::chrono::milliseconds timeout = std::chr
 
 void set_displays(std::vector<Display> displays);
 std::vector<Display> displays();
+// On the main thread, like the user's choice in the input menu: observers of
+// the selected input source hear of it there.
 void set_layout(Layout layout);
 
 // What the window server thinks: the pointer, the held buttons

@@ -50,6 +50,9 @@ int _NSGetExecutablePath(char* buf, uint32_t* bufsize) {
 
 }  // extern "C"
 
+// The main thread is the one whose id is the process's.
+int pthread_main_np(void) { return gettid() == getpid() ? 1 : 0; }
+
 // macOS names the calling thread; Linux takes at most 15 bytes of it.
 int pthread_setname_np(const char* name) {
   char shortened[16] = {};

@@ -5,9 +5,15 @@
 // real layouts differ in a character that no test names, the tables may too. Key codes are the
 // places of the keys on an ANSI/ISO Mac keyboard (kVK_ANSI_*), the same for
 // every layout; what they type is the layout's business.
+#include <pthread.h>
+
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "sim_world.h"
 
@@ -21,6 +27,7 @@ struct UCKeyboardLayout {
 
 struct __CFData : SimObject {
   const uint8_t* bytes = nullptr;
+  CFIndex length = 0;
 };
 
 struct __TISInputSource : SimObject {
@@ -139,6 +146,22 @@ char16_t compose(char16_t accent, char16_t base) {
   return it == pairs.end() ? 0 : it->second;
 }
 
+// Newer macOS stops a program whose other threads ask the Text Input
+// Sources anything (dispatch_assert_queue in HIToolbox); so does this.
+void require_main_thread(const char* function) {
+  if (pthread_main_np()) return;
+  std::fprintf(stderr, "simulated Quartz: %s called off the main thread\n", function);
+  std::abort();
+}
+
+struct Observer {
+  const void* observer;
+  CFNotificationCallback callback;
+  CFStringRef name;
+};
+std::mutex observers_mutex;
+std::vector<Observer> observers;  // for the life of the process, as in a real one
+
 bool is_ascii_letter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 }  // namespace
@@ -148,27 +171,52 @@ extern "C" {
 const CFStringRef kTISPropertyUnicodeKeyLayoutData =
     reinterpret_cast<CFStringRef>(&kTISPropertyUnicodeKeyLayoutData);
 
+const CFStringRef kTISNotifySelectedKeyboardInputSourceChanged =
+    reinterpret_cast<CFStringRef>(&kTISNotifySelectedKeyboardInputSourceChanged);
+
 const uint8_t* CFDataGetBytePtr(CFDataRef data) { return data ? data->bytes : nullptr; }
+CFIndex CFDataGetLength(CFDataRef data) { return data ? data->length : 0; }
+
+struct __CFNotificationCenter {};
+
+CFNotificationCenterRef CFNotificationCenterGetDistributedCenter(void) {
+  static __CFNotificationCenter center;
+  return &center;
+}
+
+void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
+                                     CFNotificationCallback callback, CFStringRef name, const void*,
+                                     CFNotificationSuspensionBehavior) {
+  if (center != CFNotificationCenterGetDistributedCenter() || !callback) return;
+  std::lock_guard lock(observers_mutex);
+  observers.push_back({observer, callback, name});
+}
 
 // Guess: a copied input source keeps the layout that was current when it was
 // copied, also after the user switches layouts.
 TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource(void) {
+  require_main_thread("TISCopyCurrentKeyboardLayoutInputSource");
   auto& w = world();
   std::lock_guard lock(w.mutex);
   auto* source = new __TISInputSource;
   source->layout_data.bytes =
       reinterpret_cast<const uint8_t*>(w.layout == Layout::german ? &german_layout : &us_layout);
+  source->layout_data.length = sizeof(UCKeyboardLayout);
   return source;
 }
 
 void* TISGetInputSourceProperty(TISInputSourceRef source, CFStringRef key) {
+  require_main_thread("TISGetInputSourceProperty");
   if (!source || key != kTISPropertyUnicodeKeyLayoutData) return nullptr;
   return &source->layout_data;
 }
 
 // Guess: any keyboard type will do; the simulated layouts type the same on
 // every keyboard.
-uint8_t LMGetKbdType(void) { return 40; }
+uint8_t LMGetKbdType(void) {
+  require_main_thread("LMGetKbdType");
+  return 40;
+}
 
 OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t key, uint16_t action,
                         uint32_t modifiers, uint32_t, OptionBits options, uint32_t* dead_key_state,
@@ -222,3 +270,20 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t key, uint16_t a
 }
 
 }  // extern "C"
+
+namespace tivorn::quartz_sim {
+
+void announce_layout_change() {
+  require_main_thread("the input source notification");
+  std::vector<Observer> now;
+  {
+    std::lock_guard lock(observers_mutex);
+    now = observers;
+  }
+  for (const Observer& o : now)
+    if (o.name == kTISNotifySelectedKeyboardInputSourceChanged)
+      o.callback(CFNotificationCenterGetDistributedCenter(), const_cast<void*>(o.observer),
+                 kTISNotifySelectedKeyboardInputSourceChanged, nullptr, nullptr);
+}
+
+}  // namespace tivorn::quartz_sim

@@ -144,7 +144,8 @@ void apply(std::unique_lock<std::mutex>&, const Event& in, bool posted) {
 
 void reset() {
   World& w = world();
-  std::lock_guard lock(w.mutex);
+  std::unique_lock lock(w.mutex);
+  const bool layout_changes = w.layout != Layout::us;
   w.posted.clear();
   w.displays = default_displays();
   w.layout = Layout::us;
@@ -155,6 +156,8 @@ void reset() {
   w.modifiers = 0;
   w.caps_lock = false;
   w.taps_allowed = true;
+  lock.unlock();
+  if (layout_changes) announce_layout_change();
 }
 
 std::vector<Event> posted() {
@@ -189,8 +192,11 @@ std::vector<Display> displays() {
 
 void set_layout(Layout layout) {
   World& w = world();
-  std::lock_guard lock(w.mutex);
-  w.layout = layout;
+  {
+    std::lock_guard lock(w.mutex);
+    w.layout = layout;
+  }
+  announce_layout_change();
 }
 
 std::pair<double, double> pointer() {

@@ -85,4 +85,10 @@ CGPoint clamp_to_displays(const World& w, double x, double y);
 
 CGEventRef new_event(const Event& event);
 
+// Without the world's mutex, on the main thread: tells the observers of the
+// selected input source that it changed, as the distributed notification
+// center does on the main thread's run loop. Guess: the notification comes
+// for every change of layout; the simulation delivers it at once.
+void announce_layout_change();
+
 }  // namespace tivorn::quartz_sim
