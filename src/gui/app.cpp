@@ -80,6 +80,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
 
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
   announce_wayland_session(*this);
+  _bind_desktop_shortcuts();
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
   quit_at_session_end(root, tcl, [this] {
@@ -92,6 +93,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
 
 TivornApp::~TivornApp() {
   // Workers and listeners end before the fields their callbacks use.
+  desktop_shortcuts.reset();
   try {
     if (hotkeys) hotkeys->stop();
   } catch (...) {
@@ -129,6 +131,7 @@ void TivornApp::_quit() {
     hotkeys->stop();
   } catch (const std::exception&) {
   }
+  desktop_shortcuts.reset();
   root.call({"destroy", "."});
 }
 
