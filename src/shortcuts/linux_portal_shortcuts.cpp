@@ -85,7 +85,8 @@ class PortalShortcuts : public DesktopShortcuts {
       serve();
       close_session();
     }
-    if (bus_) bus_ = sd_bus_flush_close_unref(bus_);
+    // No flush: a bus that stopped reading must not hold the thread.
+    if (bus_) bus_ = sd_bus_close_unref(bus_);
   }
 
   // Until stop_ is written to or the connection breaks.
@@ -158,11 +159,12 @@ class PortalShortcuts : public DesktopShortcuts {
     return ok;
   }
 
+  // sd-bus writes a message at once when nothing waits before it, which is
+  // the case here: the portal learns of the end without us waiting for it.
   void close_session() {
     if (session_.empty() || !bus_) return;
     sd_bus_call_method_async(bus_, nullptr, PORTAL, session_.c_str(), SESSION, "Close", nullptr,
                              nullptr, "");
-    sd_bus_flush(bus_);
   }
 
   void answer(ShortcutsAnswer answer, std::size_t bound) {
