@@ -72,7 +72,7 @@ std::string usage_text() {
          "  --toggle        Klicken starten oder stoppen\n"
          "  --panic         Not-Aus: alles stoppen\n"
          "  --capture       Position merken\n"
-         "  --record        Aufnahme starten oder stoppen\n"
+         "  --record        Aufnahme starten oder beenden\n"
          "  --play          Makro abspielen oder stoppen\n"
          "\n"
          "Ohne Option öffnet Tivorn sein Fenster. Die Einstellungen liegen in\n" +

@@ -81,6 +81,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
   announce_missing_permissions(*this);
   announce_wayland_session(*this);
+  _bind_desktop_shortcuts();
 
   root.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tcl.command([this] { _quit(); })});
   _start_polling();
@@ -88,6 +89,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
 
 TivornApp::~TivornApp() {
   // Workers and listeners end before the fields their callbacks use.
+  desktop_shortcuts.reset();
   try {
     if (hotkeys) hotkeys->stop();
   } catch (...) {
@@ -125,6 +127,7 @@ void TivornApp::_quit() {
     hotkeys->stop();
   } catch (const std::exception&) {
   }
+  desktop_shortcuts.reset();
   root.call({"destroy", "."});
 }
 

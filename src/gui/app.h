@@ -30,6 +30,7 @@
 #include "input/facility.h"
 #include "macro.h"
 #include "settings.h"
+#include "shortcuts/desktop_shortcuts.h"
 #include "tk/tk.h"
 #include "tk/wakeup.h"
 #include "version.h"
@@ -171,6 +172,9 @@ class TivornApp {
   // would, for commands that name the hotkey instead of pressing its keys
   // (another start's command line, the desktop's shortcuts).
   void _run_command(const std::string& field);
+  // Asks the desktop to bind the five hotkeys as its own shortcuts, where
+  // the session has one to ask (Wayland); presses arrive as commands.
+  void _bind_desktop_shortcuts();
   void _refresh_hotkeys();
 
   // ---- macro commands (macro_commands.cpp) ----
@@ -195,6 +199,8 @@ class TivornApp {
   std::unique_ptr<MacroRecorder> recorder;  // set while a recording runs
   Macro macro;
   std::unique_ptr<HotkeyManager> hotkeys;
+  // The desktop's binding of the hotkeys, where there is one.
+  std::unique_ptr<DesktopShortcuts> desktop_shortcuts;
 
   // Shared with the engine thread; _started_at holds steady_clock ticks or
   // NOT_STARTED.

@@ -2,9 +2,11 @@
 // manager reports. Everything here runs on the UI thread; the combos arrive
 // through the inbox.
 #include <string>
+#include <vector>
 
 #include "gui/app.h"
 #include "gui/theme.h"
+#include "instance/remote_command.h"
 
 namespace tivorn {
 
@@ -17,15 +19,31 @@ struct HotkeyCommand {
   const char* field;
   std::string Hotkeys::*value;
   void (TivornApp::*command)();
+  // What the desktop shows for it where it binds the hotkeys itself.
+  const char* description;
 };
 
 constexpr HotkeyCommand COMMANDS[] = {
-    {"toggle", &Hotkeys::toggle, &TivornApp::toggle_clicking},
-    {"panic", &Hotkeys::panic, &TivornApp::stop_all},
-    {"capture", &Hotkeys::capture, &TivornApp::capture_cursor},
-    {"record", &Hotkeys::record, &TivornApp::toggle_record},
-    {"play", &Hotkeys::play, &TivornApp::toggle_play},
+    {"toggle", &Hotkeys::toggle, &TivornApp::toggle_clicking, "Klicken starten oder stoppen"},
+    {"panic", &Hotkeys::panic, &TivornApp::stop_all, "Not-Aus: alles stoppen"},
+    {"capture", &Hotkeys::capture, &TivornApp::capture_cursor, "Position merken"},
+    {"record", &Hotkeys::record, &TivornApp::toggle_record, "Aufnahme starten oder beenden"},
+    {"play", &Hotkeys::play, &TivornApp::toggle_play, "Makro abspielen oder stoppen"},
 };
+
+// The status line's word on the desktop's answer; nothing where the
+// session's start-up notice already says what there is to say.
+std::string answer_text(ShortcutsAnswer answer, std::size_t bound) {
+  switch (answer) {
+    case ShortcutsAnswer::bound:
+      return bound > 0 ? "Desktop-Kürzel aktiv" : "Keine Desktop-Kürzel gewählt";
+    case ShortcutsAnswer::refused:
+      return "Desktop-Kürzel abgelehnt";
+    case ShortcutsAnswer::unavailable:
+      break;
+  }
+  return {};
+}
 
 const HotkeyCommand* command_for(const std::string& field) {
   for (const HotkeyCommand& entry : COMMANDS)
@@ -82,6 +100,23 @@ void TivornApp::_run_command(const std::string& field) {
   // runs and the capture goes on waiting.
   if (_picker) return;
   if (const HotkeyCommand* entry = command_for(field)) (this->*entry->command)();
+}
+
+void TivornApp::_bind_desktop_shortcuts() {
+  std::vector<DesktopShortcut> shortcuts;
+  for (const HotkeyCommand& entry : COMMANDS)
+    shortcuts.push_back(
+        {entry.field, entry.description, shortcut_trigger(cfg.hotkeys.*entry.value)});
+  desktop_shortcuts = bind_desktop_shortcuts(
+      std::move(shortcuts),
+      {[this](const std::string& id) {
+         // Whatever else the bus says stays there.
+         if (is_remote_command(id)) inbox.post({"command", {id}});
+       },
+       [this](ShortcutsAnswer answer, std::size_t bound) {
+         const std::string text = answer_text(answer, bound);
+         if (!text.empty()) inbox.post({"shortcuts", {text}});
+       }});
 }
 
 void TivornApp::_refresh_hotkeys() {

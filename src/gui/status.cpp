@@ -193,6 +193,8 @@ void TivornApp::_poll() {
         _handle_hotkey(m.text(0));
       } else if (m.kind == "command") {
         _run_command(m.text(0));
+      } else if (m.kind == "shortcuts") {
+        _set_status(m.text(0));
       } else if (m.kind == "finished") {
         const std::string reason = m.text(1);
         _count = m.number(0);

@@ -3,7 +3,9 @@
 # the window opens titled "Tivorn"; F6 (sent with xdotool) starts clicking
 # at the fixed point of the configuration on a test window and F6 stops it;
 # F8 stops everything; a second start ends at once and leaves the first one
-# alone; closing the window writes config.json under
+# alone; "tivorn.exe --toggle" starts and stops clicking in the running
+# instance and "--panic" stops it, and without an instance a command ends
+# with status 1; closing the window writes config.json under
 # %APPDATA%\Tivorn with CR LF line ends, and a second start restores the form
 # from it; a log-off (WM_QUERYENDSESSION, WM_ENDSESSION) ends the program
 # like closing does. After every stop each press has its release.
@@ -182,6 +184,26 @@ xdotool key F8
 expect_stopped "F8"
 expect_on_point
 
+# command WORD: runs tivorn.exe --WORD beside the running one; its status.
+command() {
+  local status=0
+  (cd "$app" && exec timeout 120 wine ./tivorn.exe "--$1" 2>"$work/command.err") || status=$?
+  echo "$status"
+}
+
+step "--toggle and --panic reach the running instance"
+before=$(presses)
+[ "$(command toggle)" = 0 ] || fail "--toggle did not end with status 0"
+wait_for 60 more_presses_than "$((before + 2))" || fail "--toggle started no clicking"
+[ "$(command toggle)" = 0 ] || fail "the second --toggle did not end with status 0"
+expect_stopped "--toggle"
+before=$(presses)
+[ "$(command toggle)" = 0 ] || fail "--toggle did not end with status 0"
+wait_for 60 more_presses_than "$((before + 2))" || fail "--toggle started no clicking again"
+[ "$(command panic)" = 0 ] || fail "--panic did not end with status 0"
+expect_stopped "--panic"
+expect_on_point
+
 step "closing writes config.json"
 end_tivorn close
 [ -f "$config" ] || fail "no config.json in $config_dir"
@@ -213,5 +235,8 @@ expect_stopped "log-off"
 [ -f "$config" ] || fail "the log-off wrote no config.json"
 cmp -s "$config" "$work/first.json" ||
   fail "the log-off wrote another configuration: $(diff <(tr -d '\r' <"$work/first.json") <(tr -d '\r' <"$config") | head -n 10)"
+
+step "a command without a running instance ends with status 1"
+[ "$(command toggle)" = 1 ] || fail "--toggle without an instance did not end with status 1"
 
 echo "tivorn.exe under Wine: all checks passed"
