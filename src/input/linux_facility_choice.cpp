@@ -18,8 +18,7 @@ namespace {
 std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11Facility>(); }
 
 // uinput with what it cannot find out itself (position, layout, listeners)
-// taken from the X screen of XWayland.
-// A failure is remembered so that the window can say why clicks then reach
+// taken from XWayland's X server. A failure is remembered so that the window can say why clicks then reach
 // only X11 programs.
 std::shared_ptr<Facility> make_uinput_default() {
   try {

@@ -132,21 +132,37 @@ Layout UinputFacility::current_layout() {
   throw Error("Die Größe der Bildschirme ist unbekannt.");
 }
 
+std::optional<PointerGuess::Point> UinputFacility::source_position() {
+  if (!sources_.position) return std::nullopt;
+  return sources_.position();
+}
+
 std::pair<double, double> UinputFacility::pointer_position() {
-  if (sources_.position) return sources_.position();
+  if (auto guess = position_.position(source_position())) return *guess;
+  // Nothing knows yet: the middle of the outputs, away from the corner that
+  // stops a run.
   std::lock_guard lock(mutex_);
-  return last_position_;
+  try {
+    const Layout layout = current_layout();
+    return {layout.x + layout.width / 2, layout.y + layout.height / 2};
+  } catch (const Error&) {
+    return {0, 0};
+  }
 }
 
 void UinputFacility::move_pointer(int x, int y) {
-  std::lock_guard lock(mutex_);
-  const Layout layout = current_layout();
-  const Event frame[] = {{EV_ABS, ABS_X, axis_value(x, layout.x, layout.width)},
-                         {EV_ABS, ABS_Y, axis_value(y, layout.y, layout.height)},
-                         syn()};
-  pointer_->write(frame);
-  last_position_ = {std::clamp(x, layout.x, layout.x + std::max(layout.width, 1) - 1),
-                    std::clamp(y, layout.y, layout.y + std::max(layout.height, 1) - 1)};
+  PointerGuess::Point target;
+  {
+    std::lock_guard lock(mutex_);
+    const Layout layout = current_layout();
+    const Event frame[] = {{EV_ABS, ABS_X, axis_value(x, layout.x, layout.width)},
+                           {EV_ABS, ABS_Y, axis_value(y, layout.y, layout.height)},
+                           syn()};
+    pointer_->write(frame);
+    target = {std::clamp(x, layout.x, layout.x + std::max(layout.width, 1) - 1),
+              std::clamp(y, layout.y, layout.y + std::max(layout.height, 1) - 1)};
+  }
+  position_.moved(target, source_position());
 }
 
 void UinputFacility::press_button(Button button) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "input/facility.h"
+#include "input/pointer_guess.h"
 #include "input/uinput_events.h"
 #include "input/uinput_layout.h"
 #include "input/uinput_typing.h"
@@ -27,8 +28,10 @@ namespace tivorn::input {
 namespace uinput {
 
 struct Sources {
-  // Where the pointer is, in screen pixels. Without it the facility answers
-  // the last position it moved to ((0, 0) before the first move).
+  // Where the pointer is, in screen pixels, as X sees it. The facility's own
+  // moves count until this changes after them (pointer_guess.h); without it
+  // the facility answers the last position it moved to (the middle of the
+  // layout before the first move).
   std::function<std::pair<double, double>()> position;
   // The output layout, asked before each move so that a change of outputs is
   // followed. set_layout() overrides it.
@@ -67,6 +70,7 @@ class UinputFacility : public Facility {
   using KeyId = std::pair<char32_t, std::string>;
 
   Layout current_layout();
+  std::optional<PointerGuess::Point> source_position();
   Stroke stroke_for(const Key& key);
   void send_key(std::uint16_t code, std::int32_t value);
   void hold_modifier(std::uint16_t code);
@@ -80,17 +84,24 @@ class UinputFacility : public Facility {
   std::unique_ptr<CharacterKeys> characters_;
   Sources sources_;
   std::optional<Layout> fixed_layout_;
-  std::pair<double, double> last_position_{0, 0};
+  PointerGuess position_;  // has its own lock
   std::set<std::uint16_t> held_buttons_;
   std::map<KeyId, Stroke> held_keys_;
   std::map<std::uint16_t, int> held_modifiers_;  // code → number of strokes holding it
 };
 
+class XScreen;
+
+// The sources left empty, filled from XWayland's X server where there is
+// one: the screen's size as the layout, and an X11 facility's pointer and
+// listeners (which see X windows only). Without X they stay empty.
+Sources from_xwayland(Sources sources, const std::shared_ptr<XScreen>& screen);
+
 }  // namespace uinput
 
-// The uinput facility on /dev/uinput. Sources left empty are filled from the
-// X screen when there is one (XWayland): its size as the layout, its keymap
-// as the layout for characters (else the keymap that libxkbcommon's defaults
+// The uinput facility on /dev/uinput. Sources left empty are filled from
+// XWayland (uinput::from_xwayland), and its keymap serves as the layout for
+// characters (else the keymap that libxkbcommon's defaults
 // and XKB_DEFAULT_* name). Fails with input::Error, in German and saying how
 // to get access, when /dev/uinput cannot be opened.
 std::shared_ptr<Facility> make_uinput_facility(uinput::Sources sources = {});

@@ -1,5 +1,5 @@
-// make_uinput_facility: the two devices on /dev/uinput, with the X screen
-// (XWayland) filling the sources the caller left empty.
+// make_uinput_facility: the two devices on /dev/uinput, with XWayland's X
+// server filling the sources the caller left empty.
 #include <memory>
 #include <utility>
 
@@ -7,6 +7,7 @@
 #include "input/uinput_facility.h"
 #include "input/uinput_x11.h"
 #include "input/uinput_xkb.h"
+#include "input/x11_facility.h"
 
 namespace tivorn::input {
 
@@ -33,11 +34,25 @@ std::unique_ptr<uinput::CharacterKeys> character_keys(const std::shared_ptr<uinp
 
 }  // namespace
 
+uinput::Sources uinput::from_xwayland(Sources sources, const std::shared_ptr<XScreen>& screen) {
+  if (!sources.layout && screen) sources.layout = [screen] { return screen->layout(); };
+  if (!sources.position || !sources.listeners) {
+    try {
+      auto x = std::make_shared<x11::X11Facility>();
+      if (!sources.position) sources.position = [x] { return x->pointer_position(); };
+      if (!sources.listeners) sources.listeners = x;
+    } catch (const Error&) {
+      // No X server: no position but the facility's own, no listeners.
+    }
+  }
+  return sources;
+}
+
 std::shared_ptr<Facility> make_uinput_facility(uinput::Sources sources) {
   auto pointer = std::make_unique<uinput::Device>(uinput::DeviceKind::pointer);
   auto keyboard = std::make_unique<uinput::Device>(uinput::DeviceKind::keyboard);
   auto screen = uinput::XScreen::open();
-  if (!sources.layout && screen) sources.layout = [screen] { return screen->layout(); };
+  sources = uinput::from_xwayland(std::move(sources), screen);
   return std::make_shared<uinput::UinputFacility>(std::move(pointer), std::move(keyboard),
                                                   character_keys(screen), std::move(sources));
 }

@@ -55,7 +55,7 @@ void WlrFacility::release_everything() {
   held_keys_.clear();
 }
 
-std::optional<std::pair<int, int>> WlrFacility::x_pointer() {
+std::optional<PointerGuess::Point> WlrFacility::x_pointer() {
   if (!x_) return std::nullopt;
   std::lock_guard lock(x_->mutex());
   Display* d = x_->display();
@@ -64,17 +64,11 @@ std::optional<std::pair<int, int>> WlrFacility::x_pointer() {
   unsigned mask = 0;
   if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask))
     return std::nullopt;
-  return std::pair{root_x, root_y};
+  return PointerGuess::Point{root_x, root_y};
 }
 
 std::pair<double, double> WlrFacility::pointer_position() {
-  const auto x = x_pointer();
-  std::lock_guard lock(position_mutex_);
-  // X's pointer has not moved since our last move: the pointer is where we
-  // put it, over a native window X knows nothing of, or over an X window
-  // where both agree.
-  if (moved_to_ && (!x || x == x_after_move_)) return *moved_to_;
-  if (x) return *x;
+  if (auto guess = position_.position(x_pointer())) return *guess;
   try {
     std::lock_guard wayland_lock(mutex_);
     const Rect box = wayland_.layout();
@@ -85,7 +79,7 @@ std::pair<double, double> WlrFacility::pointer_position() {
 }
 
 void WlrFacility::move_pointer(int x, int y) {
-  std::pair<int, int> target;
+  PointerGuess::Point target;
   {
     std::lock_guard lock(mutex_);
     const Rect box = wayland_.layout();
@@ -101,10 +95,7 @@ void WlrFacility::move_pointer(int x, int y) {
     wayland_.roundtrip();
     target = {box.x + static_cast<int>(motion.x), box.y + static_cast<int>(motion.y)};
   }
-  const auto x_now = x_pointer();
-  std::lock_guard lock(position_mutex_);
-  moved_to_ = target;
-  x_after_move_ = x_now;
+  position_.moved(target, x_pointer());
 }
 
 void WlrFacility::press_button(Button button) {

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "input/facility.h"
+#include "input/pointer_guess.h"
 #include "input/wlr_connection.h"
 #include "input/wlr_devices.h"
 #include "input/wlr_factory.h"
@@ -52,7 +53,7 @@ class WlrFacility : public Facility {
  private:
   using KeyId = std::pair<char32_t, std::string>;
   std::uint32_t keysym_of(const Key& key) const;
-  std::optional<std::pair<int, int>> x_pointer();
+  std::optional<PointerGuess::Point> x_pointer();
   void release_everything();  // with mutex_ held
 
   std::mutex mutex_;  // the Wayland side: one worker at a time
@@ -63,9 +64,7 @@ class WlrFacility : public Facility {
   std::map<KeyId, std::uint32_t> held_keys_;  // keycodes
 
   std::optional<x11::Connection> x_;  // pointer reads through XWayland
-  std::mutex position_mutex_;
-  std::optional<std::pair<int, int>> moved_to_;  // the last move's point
-  std::optional<std::pair<int, int>> x_after_move_;  // X's pointer right after it
+  PointerGuess position_;
 };
 
 }  // namespace tivorn::input::wlr

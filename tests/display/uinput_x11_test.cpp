@@ -1,6 +1,6 @@
-// What the uinput facility takes from the X screen under XWayland, shown on
-// Xvfb: the screen's size as the layout, the server's keymap and its active
-// group for characters.
+// What the uinput facility takes from the X server under XWayland, shown on
+// Xvfb: the screen's size as the layout, the pointer and the desktop-wide
+// listeners, the server's keymap and its active group for characters.
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "input/uinput_facility.h"
 #include "input/uinput_x11.h"
 #include "input/uinput_xkb.h"
 
@@ -29,6 +30,34 @@ TEST(UinputX11, LayoutIsTheScreenSize) {
   const Layout expected{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
   XCloseDisplay(d);
   EXPECT_EQ(screen->layout(), expected);
+}
+
+// uinput only writes: the position and the listeners that the window, the
+// fail-safe corner and the hotkeys rely on come from X, and so does the
+// layout; what the caller gave stays.
+TEST(UinputX11, TheSourcesLeftEmptyComeFromX) {
+  const Sources sources = from_xwayland({}, XScreen::open());
+  ASSERT_TRUE(sources.layout && sources.position && sources.listeners);
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 321, 234);
+  XSync(d, False);
+  XCloseDisplay(d);
+  EXPECT_EQ(sources.position(), (std::pair<double, double>{321, 234}));
+  auto listener = sources.listeners->keyboard_listener({[](const KeyEvent&) {}, [](const KeyEvent&) {}});
+  ASSERT_NE(listener, nullptr);
+  listener->start();
+  listener->stop();
+
+  Sources given;
+  given.layout = [] { return Layout{0, 0, 10, 10}; };
+  EXPECT_EQ(from_xwayland(std::move(given), XScreen::open()).layout(), (Layout{0, 0, 10, 10}));
+
+  const std::string display = std::getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  const Sources without_x = from_xwayland({}, nullptr);
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_FALSE(without_x.layout || without_x.position || without_x.listeners);
 }
 
 TEST(UinputX11, NoDisplayNoScreen) {

@@ -134,6 +134,13 @@ TEST_F(UinputFacilityTest, MovesAreScaledToTheLayoutWithItsOrigin) {
   EXPECT_EQ(facility->pointer_position(), (std::pair<double, double>{1919, 0}));
 }
 
+// Before any move, and with nothing to ask, the pointer is taken to be in
+// the middle of the outputs: never in the corner that stops a run.
+TEST_F(UinputFacilityTest, WithNothingKnownThePointerIsInTheMiddle) {
+  facility->set_layout(Layout{-1280, 0, 3200, 1024});
+  EXPECT_EQ(facility->pointer_position(), (std::pair<double, double>{320, 512}));
+}
+
 TEST_F(UinputFacilityTest, LayoutAndPositionComeFromTheSourcesUntilSet) {
   int asked = 0;
   Sources sources;
@@ -141,12 +148,18 @@ TEST_F(UinputFacilityTest, LayoutAndPositionComeFromTheSourcesUntilSet) {
     ++asked;
     return Layout{0, 0, 100, 100};
   };
-  sources.position = [] { return std::pair<double, double>{12.5, 7}; };
+  std::pair<double, double> x_pointer{12.5, 7};
+  sources.position = [&] { return x_pointer; };
   auto f = std::make_unique<UinputFacility>(pointer.sink(), keyboard.sink(), nullptr, sources);
+  EXPECT_EQ(f->pointer_position(), x_pointer);
   f->move_pointer(99, 0);
   f->move_pointer(99, 0);
   EXPECT_EQ(asked, 2);  // asked for each move: outputs may change
-  EXPECT_EQ(f->pointer_position(), (std::pair<double, double>{12.5, 7}));
+  // The source did not see the move (it went to a native window): the move
+  // counts, until the source's pointer moves.
+  EXPECT_EQ(f->pointer_position(), (std::pair<double, double>{99, 0}));
+  x_pointer = {40, 41};
+  EXPECT_EQ(f->pointer_position(), x_pointer);
   f->set_layout(Layout{0, 0, 200, 200});
   f->move_pointer(99, 0);
   EXPECT_EQ(asked, 2);
