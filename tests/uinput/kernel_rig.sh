@@ -48,7 +48,8 @@ elif [ -n "$package" ]; then
     part=$(mktemp -d "$cache/.$package.XXXXXX")
     chmod 755 "$part"
     for module in uinput evdev; do
-      found=$(find "$work/unpacked/lib/modules" -name "$module.ko*" | head -n 1)
+      # /lib/modules on Debian 12, /usr/lib/modules since the merged /usr.
+      found=$(find "$work/unpacked" -path '*/lib/modules/*' -name "$module.ko*" | head -n 1)
       [ -n "$found" ] || fail "$package has no $module module"
       case $found in
         *.xz) xz -dc "$found" >"$part/$module.ko" ;;
