@@ -14,10 +14,13 @@ inline constexpr const char* WAYLAND_NOTICE_WLROOTS = "Wayland: wlroots-Eingabe"
 inline constexpr const char* WAYLAND_NOTICE_UINPUT = "Wayland: uinput-Eingabe";
 
 // What Wayland keeps from every back end: reading the pointer and
-// listening desktop-wide work only over X11 windows. For the setup tab.
+// listening desktop-wide work only over X11 windows, so the hotkeys reach
+// everywhere only as desktop shortcuts (the portal's, or the commands bound
+// by the user). For the setup tab.
 inline constexpr const char* WAYLAND_LIMITS =
-    "Unter Wayland wirken die X/Y-Anzeige, „Position merken“ (F7) und die Ecke oben links "
-    "nur über X11-Fenstern, und Makros zeichnen nur X11-Fenster auf.";
+    "Unter Wayland hören die Hotkeys nur, solange ein X11-Fenster vorn ist; überall wirken sie "
+    "als Desktop-Kürzel („tivorn --toggle“ usw.). Die X/Y-Anzeige, „Position merken“, die Ecke "
+    "oben links und die Makro-Aufnahme wirken nur über X11-Fenstern.";
 
 // Whether the session is Wayland, from the values of XDG_SESSION_TYPE and
 // WAYLAND_DISPLAY (either may be null). X11 input through XWayland reaches

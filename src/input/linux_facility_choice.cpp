@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "input/facility.h"
+#include "input/uinput_device.h"
 #include "input/uinput_facility.h"
 #include "input/wlr_factory.h"
 #include "input/x11_facility.h"
@@ -23,8 +24,11 @@ std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11
 std::shared_ptr<Facility> make_uinput_default() {
   try {
     return make_uinput_facility();
+  } catch (const uinput::OpenError& e) {
+    detail::set_fallback_notice(uinput_access_notice(e.error));
+    throw;
   } catch (const Error&) {
-    detail::set_fallback_notice(uinput_access_notice());
+    detail::set_fallback_notice(uinput_access_notice(0));
     throw;
   }
 }

@@ -38,7 +38,7 @@ std::string open_failure_message(const std::string& path, int error) {
       return path +
              " ist nicht beschreibbar. Unter Wayland braucht Tivorn Schreibzugriff darauf, um "
              "zu klicken und zu tippen: das Tivorn-Paket installieren (es bringt eine udev-Regel "
-             "mit) und sich neu anmelden. Die README beschreibt den Weg ohne Paket.";
+             "mit) und den Rechner neu starten. Die README beschreibt den Weg ohne Paket.";
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -52,7 +52,7 @@ std::string open_failure_message(const std::string& path, int error) {
 
 Device::Device(DeviceKind kind, const std::string& path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd_ < 0) throw Error(open_failure_message(path, errno));
+  if (fd_ < 0) throw OpenError(path, errno);
   try {
     set_up(kind);
   } catch (...) {

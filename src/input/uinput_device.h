@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "input/facility.h"
 #include "input/uinput_events.h"
 
 namespace tivorn::input::uinput {
@@ -34,5 +35,11 @@ class Device : public EventSink {
 // The German message for a uinput node that could not be opened with the
 // error number `error`.
 std::string open_failure_message(const std::string& path, int error);
+
+// A node that could not be opened, with the error number that says why.
+struct OpenError : Error {
+  OpenError(const std::string& path, int error) : Error(open_failure_message(path, error)), error(error) {}
+  int error;
+};
 
 }  // namespace tivorn::input::uinput

@@ -106,7 +106,9 @@ Sources from_xwayland(Sources sources, const std::shared_ptr<XScreen>& screen);
 // to get access, when /dev/uinput cannot be opened.
 std::shared_ptr<Facility> make_uinput_facility(uinput::Sources sources = {});
 
-// The status line's one-time notice when the uinput facility is unusable.
-std::string uinput_access_notice();
+// The status line's one-time notice when the uinput facility is unusable:
+// by the error number of opening /dev/uinput (0 when opening was not what
+// failed).
+std::string uinput_access_notice(int error);
 
 }  // namespace tivorn::input

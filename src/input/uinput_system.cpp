@@ -1,5 +1,6 @@
 // make_uinput_facility: the two devices on /dev/uinput, with XWayland's X
 // server filling the sources the caller left empty.
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -57,6 +58,19 @@ std::shared_ptr<Facility> make_uinput_facility(uinput::Sources sources) {
                                                   character_keys(screen), std::move(sources));
 }
 
-std::string uinput_access_notice() { return "Kein Zugriff auf /dev/uinput: nur X11-Programme"; }
+std::string uinput_access_notice(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Kein Zugriff auf /dev/uinput: nur X11-Programme";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "uinput fehlt: nur X11-Programme";
+    default:
+      return "uinput geht nicht: nur X11-Programme";
+  }
+}
 
 }  // namespace tivorn::input

@@ -288,6 +288,17 @@ TEST(UinputDevice, MissingOrLockedNodeSaysWhatToDo) {
   EXPECT_EQ(locked.rfind("/dev/uinput ist nicht beschreibbar.", 0), 0u) << locked;
   EXPECT_NE(locked.find("udev-Regel"), std::string::npos);
   EXPECT_NE(locked.find("README"), std::string::npos);
+
+  // The status line's short notice says which of the two it is.
+  const std::pair<int, const char*> notices[] = {
+      {EACCES, "Kein Zugriff auf /dev/uinput: nur X11-Programme"},
+      {EPERM, "Kein Zugriff auf /dev/uinput: nur X11-Programme"},
+      {ENOENT, "uinput fehlt: nur X11-Programme"},
+      {ENODEV, "uinput fehlt: nur X11-Programme"},
+      {EIO, "uinput geht nicht: nur X11-Programme"},
+      {0, "uinput geht nicht: nur X11-Programme"},
+  };
+  for (const auto& [error, notice] : notices) EXPECT_EQ(uinput_access_notice(error), notice) << error;
 }
 
 }  // namespace
