@@ -18,6 +18,12 @@ std::string hotkey_failure_status(const TivornApp& app) {
   return text;
 }
 
+std::string with_start_up_status(const TivornApp& app, const std::string& notice) {
+  if (app.hotkeys && app.hotkeys->error) return hotkey_failure_status(app) + " · " + notice;
+  if (app._permission_notice) return *app._permission_notice + " · " + notice;
+  return notice;
+}
+
 void announce_missing_permissions(TivornApp& app, const PermissionCalls& calls) {
   app._permission_notice = ask_for_missing_permissions(calls);
   if (!app._permission_notice) return;

@@ -37,6 +37,10 @@ std::optional<std::string> ask_for_missing_permissions(const PermissionCalls& ca
 // reason why the hotkey listener process ends.
 std::string hotkey_failure_status(const TivornApp& app);
 
+// A later start-up notice (the configuration's) behind what the start-up
+// has shown already: a failed hotkey start, else a missing permission.
+std::string with_start_up_status(const TivornApp& app, const std::string& notice);
+
 // Runs ask_for_missing_permissions once, keeps its text in the app for
 // later hotkey failures, and shows it (active) in the status line, after
 // an earlier failure of the hotkeys where there was one.

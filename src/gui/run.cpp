@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "gui/permission_notice.h"
 #include "gui/quit_request.h"
 #include "instance/instance.h"
 #include "session/session_watch.h"
@@ -53,13 +54,9 @@ int run(const RunParts& parts) {
     LoadedConfig loaded = read_config();
     app = parts.make_app ? parts.make_app(*tk, std::move(loaded.config))
                          : std::make_unique<TivornApp>(*tk, std::move(loaded.config));
-    // Said once, at start-up; a failed hotkey start, which the constructor
-    // has shown already, stays in view beside it.
-    if (loaded.notice) {
-      const bool hotkeys_failed = app->hotkeys && app->hotkeys->error;
-      app->_set_status(hotkeys_failed ? "Hotkeys gehen nicht · " + *loaded.notice : *loaded.notice,
-                       true);
-    }
+    // Said once, at start-up; a failed hotkey start or a missing permission,
+    // which the constructor has shown already, stays in view beside it.
+    if (loaded.notice) app->_set_status(with_start_up_status(*app, *loaded.notice), true);
   } catch (const std::exception& error) {
     TkDialogs tk_dialogs(*tk);
     Dialogs* dialogs = parts.dialogs ? parts.dialogs : &tk_dialogs;

@@ -42,5 +42,16 @@ TEST_F(PermissionsWindow, MissingPermissionStaysNamedWhenTheHotkeysAreLost) {
   EXPECT_EQ(app_->_status_active, true);
 }
 
+// The configuration's start-up notice comes after what the start-up has
+// shown already, and neither hides the other.
+TEST_F(PermissionsWindow, TheConfigurationsNoticeKeepsTheMissingPermissionInView) {
+  open();
+  EXPECT_EQ(with_start_up_status(*app_, "config.json unlesbar"), "config.json unlesbar");
+  announce_missing_permissions(*app_, {[] { return platform::InputPermissions{false, true}; },
+                                       [](const platform::InputPermissions&) {}});
+  EXPECT_EQ(with_start_up_status(*app_, "config.json unlesbar"),
+            *app_->_permission_notice + " · config.json unlesbar");
+}
+
 }  // namespace
 }  // namespace tivorn
