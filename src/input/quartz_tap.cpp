@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "apple_permissions.h"
 #include "input/quartz_events.h"
 
 namespace tivorn::input::quartz {
@@ -53,8 +54,13 @@ void listen(Session& session, CGEventMask mask, const char* what) {
     std::lock_guard lock(session.mutex);
     session.listening_thread = std::this_thread::get_id();
   }
-  Owned<CFMachPortRef> tap(CGEventTapCreate(kCGSessionEventTap, kCGHeadInsertEventTap,
-                                            kCGEventTapOptionListenOnly, mask, on_tap_event, &session));
+  // Without Input Monitoring macOS may still make a keyboard tap, which
+  // then hears nothing: asked first, so that the listener fails and says why.
+  const CGEventMask keys = (CGEventMask{1} << kCGEventKeyDown) | (CGEventMask{1} << kCGEventKeyUp);
+  Owned<CFMachPortRef> tap;
+  if (!(mask & keys) || CGPreflightListenEventAccess())
+    tap.reset(CGEventTapCreate(kCGSessionEventTap, kCGHeadInsertEventTap, kCGEventTapOptionListenOnly, mask,
+                               on_tap_event, &session));
   Owned<CFRunLoopSourceRef> source;
   if (tap) source.reset(CFMachPortCreateRunLoopSource(nullptr, tap.get(), 0));
   if (!tap || !source) {

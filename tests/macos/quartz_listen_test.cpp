@@ -10,6 +10,7 @@
 #include "key_lines.h"
 #include "input/quartz_facility.h"
 #include "input/quartz_listen.h"
+#include "permissions_sim.h"
 #include "quartz_sim.h"
 
 namespace tivorn {
@@ -206,12 +207,7 @@ TEST(MouseListener, SeesWhatTheFacilityPosts) {
                                                    "scroll 0 1", "scroll 0 1", "scroll -1 0"}));
 }
 
-// Without Input Monitoring the system refuses the tap: start() and run()
-// say so, in German, and the listener goes away cleanly.
-TEST(ListenerPermission, AMissingPermissionFailsWithAMessage) {
-  sim::reset();
-  sim::allow_taps(false);
-  auto listener = input::quartz::make_keyboard_listener({});
+void expect_refused(std::unique_ptr<input::Listener> listener) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       if (attempt == 0)
@@ -228,7 +224,35 @@ TEST(ListenerPermission, AMissingPermissionFailsWithAMessage) {
   listener->stop();
   listener.reset();
   EXPECT_EQ(sim::taps_alive(), 0);
-  sim::allow_taps(true);
+}
+
+// Without Input Monitoring the system refuses the tap, or makes one that
+// hears no keys: either way start() and run() say so, in German, and the
+// listener goes away cleanly.
+TEST(ListenerPermission, AMissingPermissionFailsWithAMessage) {
+  for (const bool tap_refused : {true, false}) {
+    SCOPED_TRACE(tap_refused ? "tap refused" : "tap deaf to keys");
+    sim::reset();
+    tivorn::sim::reset_permissions();
+    if (tap_refused)
+      sim::allow_taps(false);
+    else
+      tivorn::sim::permissions().listen_events = false;
+    expect_refused(input::quartz::make_keyboard_listener({}));
+    sim::allow_taps(true);
+    tivorn::sim::reset_permissions();
+  }
+}
+
+// Only keys are withheld without Input Monitoring, so only the keyboard
+// listener asks for it: the recorder's mouse listener starts without it.
+TEST(ListenerPermission, TheMouseListenerNeedsNoInputMonitoring) {
+  sim::reset();
+  tivorn::sim::permissions().listen_events = false;
+  auto listener = input::quartz::make_mouse_listener({});
+  EXPECT_NO_THROW(listener->start());
+  listener->stop();
+  tivorn::sim::reset_permissions();
 }
 
 }  // namespace

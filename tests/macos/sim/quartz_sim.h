@@ -88,7 +88,8 @@ bool wait_for_taps(int enabled, std::chrono::milliseconds timeout = std::chrono:
 // The system disables every enabled tap (as after a callback that took too
 // long, or at the user's request) and tells each through its callback.
 void disable_taps(CGEventType reason);
-// Whether the system allows new taps (Input Monitoring granted).
+// Whether the system makes new taps at all (see also the Input Monitoring
+// permission in permissions_sim.h, without which taps hear no keys).
 void allow_taps(bool allowed);
 
 }  // namespace tivorn::quartz_sim

@@ -29,8 +29,8 @@ extern "C" {
 const CFRunLoopMode kCFRunLoopDefaultMode = &default_mode;
 const CFRunLoopMode kCFRunLoopCommonModes = &common_modes;
 
-// Guess: without the Input Monitoring permission the system refuses the
-// tap and CGEventTapCreate answers NULL.
+// A tap the system refuses (allow_taps(false)) is NULL. Without Input
+// Monitoring (permissions_sim.h) the tap is made but hears no keys.
 CFMachPortRef CGEventTapCreate(CGEventTapLocation, CGEventTapPlacement, CGEventTapOptions,
                                CGEventMask mask, CGEventTapCallBack callback, void* user_info) {
   auto& w = world();

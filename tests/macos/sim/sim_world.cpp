@@ -1,6 +1,8 @@
 // The simulated window server's state and what events do to it.
 #include "sim_world.h"
 
+#include "apple_permissions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -133,9 +135,14 @@ void apply(std::unique_lock<std::mutex>&, const Event& in, bool posted) {
     if (!in.flags_set) seen.flags = held_flags(w);
   }
 
+  // Guess, after what is reported of real Macs: with Input Monitoring
+  // refused, a tap is still made but hears no keys.
+  const bool keys_heard = (seen.type != kCGEventKeyDown && seen.type != kCGEventKeyUp) ||
+                          CGPreflightListenEventAccess();
   for (__CFMachPort* tap : w.taps) {
     if (!tap->valid || !tap->enabled || !tap->loop) continue;
     if (!(tap->mask & (CGEventMask{1} << seen.type))) continue;
+    if (!keys_heard) continue;
     tap->references++;
     tap->loop->queue.push_back({tap, seen.type, new_event(seen)});
   }
