@@ -1,6 +1,8 @@
 // The simulated Quartz event services: creating, reading and posting events.
 #include <cstdarg>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sim_world.h"
 
@@ -164,8 +166,13 @@ void CGEventKeyboardGetUnicodeString(CGEventRef event, UniCharCount max, UniChar
   if (actual) *actual = n;
 }
 
+// Core Foundation stops the program on CFRelease(NULL); so does this, so
+// that a release the code forgot to guard shows here and not first on a Mac.
 void CFRelease(CFTypeRef object) {
-  if (!object) return;
+  if (!object) {
+    std::fprintf(stderr, "simulated Quartz: CFRelease(NULL)\n");
+    std::abort();
+  }
   auto* o = static_cast<SimObject*>(const_cast<void*>(object));
   if (--o->references == 0) delete o;
 }
