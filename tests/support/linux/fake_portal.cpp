@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -58,6 +60,19 @@ std::string read_option(sd_bus_message* message, const char* key, std::string* s
 const sd_bus_vtable* shortcuts_vtable();
 const sd_bus_vtable* session_vtable();
 
+// Whether the bus takes connections: its socket file exists from bind() on,
+// but connecting works only once the daemon listens.
+bool accepts_connections(const std::filesystem::path& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
 }  // namespace
 
 PrivateBus::PrivateBus() {
@@ -91,7 +106,7 @@ PrivateBus::PrivateBus() {
       pid_ = -1;
       return true;
     }
-    return std::filesystem::exists(socket);
+    return accepts_connections(socket);
   }) && pid_ > 0;
 }
 
