@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include "input/facility.h"
@@ -128,6 +129,22 @@ void Connection::flush() {
 
 void Connection::roundtrip() {
   if (wl_display_roundtrip(display_) < 0) fail();
+}
+
+void Connection::take_in_events() {
+  // libwayland's way to read without blocking: announce the read (after
+  // dispatching what is queued already), look whether anything waits, read
+  // it or cancel, then dispatch.
+  while (wl_display_prepare_read(display_) != 0)
+    if (wl_display_dispatch_pending(display_) < 0) fail();
+  flush();
+  pollfd waiting{wl_display_get_fd(display_), POLLIN, 0};
+  if (::poll(&waiting, 1, 0) > 0) {
+    if (wl_display_read_events(display_) < 0) fail();
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (wl_display_dispatch_pending(display_) < 0) fail();
 }
 
 Rect Connection::layout() const {

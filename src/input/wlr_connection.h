@@ -41,6 +41,9 @@ class Connection {
   // Waits until the compositor has handled everything sent so far, and
   // takes in its events (output changes); fails like flush().
   void roundtrip();
+  // Takes in the events the compositor has sent (output changes) without
+  // waiting for more; fails like flush().
+  void take_in_events();
   // The box around all outputs, from the events taken in so far; fails with
   // input::Error when no output has a known size.
   Rect layout() const;

@@ -82,6 +82,8 @@ void WlrFacility::move_pointer(int x, int y) {
   PointerGuess::Point target;
   {
     std::lock_guard lock(mutex_);
+    // Outputs may have changed while Tivorn was idle.
+    wayland_.take_in_events();
     const Rect box = wayland_.layout();
     const AbsoluteMotion motion = absolute_motion(box, x, y);
     pointer_.move(motion);

@@ -70,6 +70,20 @@ TEST_F(WlrFacilityTest, ClicksLandAtTheirLayoutPointOnTheSecondOutput) {
   }
 }
 
+// The outputs change while the facility is idle (a monitor moved in the
+// settings): the next move already goes by the new layout.
+TEST_F(WlrFacilityTest, AMoveFollowsOutputsThatChangedMeanwhile) {
+  facility_->move_pointer(PROBE_LEFT + 10, PROBE_TOP + 10);
+  ASSERT_TRUE(rig().swaymsg("output HEADLESS-2 pos 900 0"));
+  const std::size_t from = probe().size();
+  facility_->move_pointer(900 + 200, PROBE_TOP + 100);
+  facility_->press_button(Button::left);
+  facility_->release_button(Button::left);
+  const bool arrived = arrives("button ", {"button 272 pressed 200 100", "button 272 released 200 100"}, from);
+  ASSERT_TRUE(rig().swaymsg("output HEADLESS-2 pos 800 0"));
+  EXPECT_TRUE(arrived);
+}
+
 TEST_F(WlrFacilityTest, PositionIsWhereTheLastMovePutThePointer) {
   facility_->move_pointer(PROBE_LEFT + 123, 45);
   EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 123, 45}));
