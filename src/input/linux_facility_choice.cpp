@@ -19,8 +19,8 @@ namespace {
 std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11Facility>(); }
 
 // uinput with what it cannot find out itself (position, layout, listeners)
-// taken from XWayland's X server. A failure is remembered so that the window can say why clicks then reach
-// only X11 programs.
+// taken from XWayland's X server. A failure is remembered so that the
+// window can say why clicks then reach only X11 programs.
 std::shared_ptr<Facility> make_uinput_default() {
   try {
     return make_uinput_facility();
