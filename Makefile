@@ -189,29 +189,43 @@ clean-windows:
 	rm -rf $(WIN_BUILD) dist
 
 # --- macOS: on a Mac with Homebrew -------------------------------------------
-#   make macos        dist/tivorn-1.0.0-macos.zip (Tivorn.app, signed ad hoc)
+#   make macos        dist/tivorn-<version>-macos.zip (Tivorn.app for macOS 11+,
+#                     arm64 and x86_64 in one, signed ad hoc)
 #   make test-macos   build and run the tests on the Mac
-# Needs the Xcode command line tools and
-#   brew install cmake pkg-config tcl-tk@8 icu4c rapidjson googletest librsvg
+# Tcl/Tk are built from the release archives in MAC_DEPS (checked against
+# their SHA256SUMS) once into ~/Library/Caches/tivorn, for macOS 11 and both
+# architectures (packaging/macos/build-deps.sh); the bundle carries them and
+# the tests use the same. ICU is the system's. Needs the Xcode command line
+# tools and
+#   brew install cmake pkg-config rapidjson googletest librsvg
+MAC_DEPS  ?= $(or $(TIVORN_MAC_DEPS),$(abspath $(CURDIR)/../shared/third_party))
 MAC_BUILD := build-macos
-MAC_ZIP   := dist/tivorn-1.0.0-macos.zip
-MAC_CONFIGURE = prefixes="$$(brew --prefix tcl-tk@8);$$(brew --prefix icu4c);$$(brew --prefix rapidjson);$$(brew --prefix googletest)" && \
-	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
-	  -DCMAKE_PREFIX_PATH="$$prefixes" \
-	  -DTIVORN_MACOS_ZIP="$(CURDIR)/$(MAC_ZIP)"
+MAC_APP_BUILD := build-macos-app
+MAC_ZIP   := dist/tivorn-$(VERSION)-macos.zip
+MAC_PREFIXES = tcltk=$$(packaging/macos/build-deps.sh "$(MAC_DEPS)") && \
+	prefixes="$$tcltk;$$(brew --prefix rapidjson);$$(brew --prefix googletest)"
 MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 .PHONY: macos test-macos clean-macos
 
+# The bundle: both architectures, without the tests (Homebrew's GoogleTest
+# holds only this Mac's).
 macos:
-	$(MAC_CONFIGURE)
-	cmake --build $(MAC_BUILD) -j$(MAC_JOBS) --target macos_package
+	$(MAC_PREFIXES) && \
+	cmake -S . -B $(MAC_APP_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_OSX_ARCHITECTURES="arm64;x86_64" -DCMAKE_PREFIX_PATH="$$prefixes" \
+	  -DTIVORN_MACOS_ZIP="$(CURDIR)/$(MAC_ZIP)"
+	cmake --build $(MAC_APP_BUILD) -j$(MAC_JOBS) --target macos_package
 
+# The tests: this Mac's architecture.
 test-macos:
-	$(MAC_CONFIGURE)
+	$(MAC_PREFIXES) && \
+	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_PREFIX_PATH="$$prefixes"
 	cmake --build $(MAC_BUILD) -j$(MAC_JOBS)
 	cd $(MAC_BUILD) && ctest --output-on-failure -LE display
 
 clean: clean-macos
 clean-macos:
-	rm -rf $(MAC_BUILD)
+	rm -rf $(MAC_BUILD) $(MAC_APP_BUILD)

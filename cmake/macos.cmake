@@ -1,7 +1,8 @@
 # The Mac build: the program as the application bundle Tivorn.app
 # with our Info.plist and an icon made from the SVG at build time.
 # `make macos` builds the target macos_package, which makes the bundle
-# self-contained (Tcl/Tk and ICU inside), signs it ad hoc and zips it.
+# self-contained (Tcl/Tk inside; ICU is the system's), signs it ad hoc and
+# zips it.
 
 set(TIVORN_BUNDLE_EXECUTABLE Tivorn)
 set_target_properties(tivorn PROPERTIES OUTPUT_NAME ${TIVORN_BUNDLE_EXECUTABLE})
@@ -35,7 +36,7 @@ add_custom_target(macos_package
           -DAPP=$<TARGET_BUNDLE_DIR:tivorn>
           -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/macos/stage
           -DTCLTK_LIBDIR=${TIVORN_TK_LIBDIR}
-          "-DLIBRARY_DIRS=${TIVORN_TK_LIBDIR};${TK_LIBRARY_DIRS};${ICU_INCLUDE_DIR}/../lib"
+          "-DLIBRARY_DIRS=${TIVORN_TK_LIBDIR};${TK_LIBRARY_DIRS}"
           -DZIP=${TIVORN_MACOS_ZIP}
           -P ${TIVORN_ROOT}/packaging/macos/bundle.cmake
   DEPENDS tivorn

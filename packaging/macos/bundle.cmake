@@ -5,17 +5,19 @@
 #
 # In the bundle:
 #   Contents/MacOS/Tivorn            the program
-#   Contents/Frameworks/*.dylib      every library it needs beyond the system's
-#                                    (Tcl, Tk, ICU), found by otool, their
-#                                    install names rewritten by fixup_bundle
-#   Contents/Resources/lib/tcl8.6, tk8.6
-#                                    Tcl's and Tk's script libraries;
-#   Contents/MacOS/lib -> ../Resources/lib
-#                                    the program looks for them in lib/ beside
-#                                    itself, as the Windows zip has them
-# The whole bundle is then signed ad hoc (codesign -s -): the system ties the
-# granted permissions to that signature, and an unsigned or broken signature
-# would make it ask again after each build.
+#   Contents/Frameworks/*.dylib      Tcl and Tk, found by otool; fixup_bundle
+#                                    copies them and rewrites the install
+#                                    names (install_name_tool) to
+#                                    @executable_path/../Frameworks/...
+#   Contents/Resources/lib/tcl8.6, tk8.6, tcl8
+#                                    Tcl's and Tk's script libraries, with
+#   Contents/lib -> Resources/lib    where Tcl looks for them relative to
+#                                    the program (bundle-layout.cmake)
+# ICU is the system's (libicucore, opened at run time), so none is carried.
+# Whatever install_name_tool changed loses its signature; the whole bundle is
+# then signed ad hoc (codesign -s -): Apple silicon runs no unsigned code,
+# and the system ties the granted permissions to that signature, so a broken
+# one would make it ask again after each build.
 cmake_minimum_required(VERSION 3.20)
 
 foreach(required APP STAGE TCLTK_LIBDIR ZIP)
@@ -31,27 +33,9 @@ file(MAKE_DIRECTORY ${STAGE})
 # cp -R keeps the bundle's symbolic links and modes as they are.
 execute_process(COMMAND cp -R ${APP} ${STAGE}/ COMMAND_ERROR_IS_FATAL ANY)
 
-# Script libraries. Tk's demos and the static libraries stay out.
-set(resources_lib ${bundle}/Contents/Resources/lib)
-file(MAKE_DIRECTORY ${resources_lib})
-foreach(library tcl8.6 tk8.6)
-  if(NOT EXISTS ${TCLTK_LIBDIR}/${library})
-    message(FATAL_ERROR "bundle.cmake: ${TCLTK_LIBDIR}/${library} is missing")
-  endif()
-  file(COPY ${TCLTK_LIBDIR}/${library} DESTINATION ${resources_lib}
-    PATTERN "*.a" EXCLUDE
-    PATTERN "demos" EXCLUDE)
-endforeach()
-# Tcl 8.6 also loads modules such as msgcat from tcl8/.
-if(EXISTS ${TCLTK_LIBDIR}/tcl8)
-  file(COPY ${TCLTK_LIBDIR}/tcl8 DESTINATION ${resources_lib})
-endif()
-foreach(needed tcl8.6/init.tcl tk8.6/tk.tcl)
-  if(NOT EXISTS ${resources_lib}/${needed})
-    message(FATAL_ERROR "bundle.cmake: ${needed} is missing in ${TCLTK_LIBDIR}")
-  endif()
-endforeach()
-file(CREATE_LINK ../Resources/lib ${bundle}/Contents/MacOS/lib SYMBOLIC)
+# Tcl's and Tk's script libraries (bundle-layout.cmake says where and why).
+include(${CMAKE_CURRENT_LIST_DIR}/bundle-layout.cmake)
+tivorn_bundle_script_libraries(${bundle} ${TCLTK_LIBDIR})
 
 # The libraries: fixup_bundle copies every non-system dylib the program
 # loads into Contents/Frameworks and points the program at the copies.

@@ -22,3 +22,19 @@ set_tests_properties(macos_info_plist PROPERTIES LABELS macos)
 add_test(NAME macos_icns
   COMMAND ${TIVORN_MACOS_TESTS_DIR}/check_icns.sh ${TIVORN_ROOT} ${CMAKE_CURRENT_BINARY_DIR}/macos/icns)
 set_tests_properties(macos_icns PROPERTIES LABELS macos TIMEOUT 120)
+
+# Where the bundle puts Tcl's and Tk's script libraries, on a made-up tree,
+# against the places Tcl and Tk look for them relative to the program.
+add_test(NAME macos_bundle_layout
+  COMMAND ${CMAKE_COMMAND} -DROOT=${TIVORN_ROOT} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/macos/layout
+          -P ${TIVORN_MACOS_TESTS_DIR}/check_bundle_layout.cmake)
+set_tests_properties(macos_bundle_layout PROPERTIES LABELS macos)
+
+# The script that builds the Mac's Tcl/Tk runs only on a Mac; here it is
+# at least read by shellcheck.
+find_program(SHELLCHECK shellcheck)
+if(SHELLCHECK)
+  add_test(NAME macos_build_deps_shellcheck
+    COMMAND ${SHELLCHECK} ${TIVORN_ROOT}/packaging/macos/build-deps.sh)
+  set_tests_properties(macos_build_deps_shellcheck PROPERTIES LABELS macos)
+endif()

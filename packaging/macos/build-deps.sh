@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds Tcl/Tk 8.6.13 for the Mac from the release archives: Aqua, for
+# macOS 11.0 and later, universal (arm64 and x86_64), shared libraries, into
+# a cache folder outside the clone. The folder's name carries the archives'
+# checksums, so a second run with the same archives reuses it and a changed
+# archive gets a fresh build. Both `make macos` (the bundle) and
+# `make test-macos` use this Tcl/Tk, so the tests run against what the
+# bundle carries.
+#
+# Usage: build-deps.sh [ARCHIVE_DIR]
+#   ARCHIVE_DIR   folder with the archives and SHA256SUMS
+#                 (default: $TIVORN_MAC_DEPS, else ../shared/third_party)
+# Prints the prefix (lib/, include/, lib/pkgconfig) on its last line.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+archives=${1:-${TIVORN_MAC_DEPS:-$top/../shared/third_party}}
+target=11.0
+architectures=(arm64 x86_64)
+
+if [ ! -f "$archives/SHA256SUMS" ]; then
+  echo "build-deps: no SHA256SUMS in $archives" >&2
+  exit 1
+fi
+archives=$(cd "$archives" && pwd)
+# shasum is the Mac's; its -c reads the same format as sha256sum's.
+(cd "$archives" && shasum -a 256 -c --quiet SHA256SUMS) || {
+  echo "build-deps: the archives in $archives do not match SHA256SUMS" >&2
+  exit 1
+}
+
+key=$(shasum -a 256 "$archives/SHA256SUMS" | cut -c1-16)
+cache=${TIVORN_CACHE:-$HOME/Library/Caches/tivorn}
+prefix="$cache/tcltk-8.6.13-macos${target}-universal-$key"
+
+# The licence terms travel with the libraries (BSD-style terms ask for it).
+install_licenses() {
+  mkdir -p "$prefix/share/licenses"
+  local name
+  for name in tcl tk; do
+    if [ ! -f "$prefix/share/licenses/$name.txt" ]; then
+      tar -xzOf "$archives/${name}8.6.13-src.tar.gz" "${name}8.6.13/license.terms" \
+        >"$prefix/share/licenses/$name.txt.part"
+      mv "$prefix/share/licenses/$name.txt.part" "$prefix/share/licenses/$name.txt"
+    fi
+  done
+}
+
+# One build at a time per prefix: the Mac has no flock(1), but mkdir is
+# atomic; a second caller waits until the first is done.
+mkdir -p "$cache"
+lock="$prefix.lock"
+until mkdir "$lock" 2>/dev/null; do
+  echo "build-deps: waiting for another build of $prefix ($lock)" >&2
+  sleep 5
+done
+work=""
+cleanup() {
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+  rmdir "$lock"
+}
+trap cleanup EXIT
+
+if [ -f "$prefix/.complete" ]; then
+  install_licenses
+  echo "$prefix"
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tivorn-mac-deps.XXXXXX")
+rm -rf "$prefix"
+mkdir -p "$prefix"
+jobs=$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
+
+arch_flags=()
+for arch in "${architectures[@]}"; do arch_flags+=(-arch "$arch"); done
+# The deployment target goes to both the compiler and the linker; the
+# environment variable covers the steps that see neither flag.
+export MACOSX_DEPLOYMENT_TARGET=$target
+export CFLAGS="${arch_flags[*]} -mmacosx-version-min=$target -O2"
+export LDFLAGS="${arch_flags[*]} -mmacosx-version-min=$target"
+
+tar -xzf "$archives/tcl8.6.13-src.tar.gz" -C "$work"
+tar -xzf "$archives/tk8.6.13-src.tar.gz" -C "$work"
+
+echo "build-deps: building Tcl 8.6.13 (macOS $target, ${architectures[*]})" >&2
+(cd "$work/tcl8.6.13/unix" &&
+  ./configure --prefix="$prefix" --enable-threads --enable-shared >"$work/tcl.log" 2>&1 &&
+  make -j"$jobs" >>"$work/tcl.log" 2>&1 &&
+  make install >>"$work/tcl.log" 2>&1) || { tail -n 40 "$work/tcl.log" >&2; exit 1; }
+
+echo "build-deps: building Tk 8.6.13 with Aqua (macOS $target, ${architectures[*]})" >&2
+(cd "$work/tk8.6.13/unix" &&
+  ./configure --prefix="$prefix" --enable-threads --enable-shared --enable-aqua \
+    --with-tcl="$work/tcl8.6.13/unix" >"$work/tk.log" 2>&1 &&
+  make -j"$jobs" >>"$work/tk.log" 2>&1 &&
+  make install >>"$work/tk.log" 2>&1) || { tail -n 40 "$work/tk.log" >&2; exit 1; }
+
+# Every library must hold both architectures: a configure check that
+# dropped one would otherwise show only on the other kind of Mac.
+for library in "$prefix/lib/libtcl8.6.dylib" "$prefix/lib/libtk8.6.dylib"; do
+  for arch in "${architectures[@]}"; do
+    if ! lipo "$library" -verify_arch "$arch"; then
+      echo "build-deps: $library lacks $arch" >&2
+      exit 1
+    fi
+  done
+done
+
+install_licenses
+touch "$prefix/.complete"
+echo "$prefix"
