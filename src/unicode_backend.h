@@ -1,6 +1,7 @@
 // The part of the unicode module that differs by system: full case mappings
 // and two character properties, over UTF-16. ICU serves wherever it exists
-// (linked on Linux, the system's icu.dll on Windows 10 1903 and later); the
+// (linked on Linux, the system's icu.dll on Windows 10 1903 and later, the
+// system's libicucore on macOS); the
 // system's own mappings stand in where it does not (older Windows, Wine).
 // The shared code in unicode.cpp does UTF-8, trimming and title case on top.
 #pragma once
@@ -46,7 +47,9 @@ struct IcuFunctions {
   Property is_white_space = nullptr;  // u_isUWhiteSpace
 };
 
-// Mappings over a complete table of ICU functions.
+// Mappings over a table of ICU functions. All are needed but
+// is_white_space: without it a fixed table of the White_Space property
+// (stable since Unicode 6.3) stands in.
 std::unique_ptr<Mappings> icu_mappings(const IcuFunctions& functions);
 
 // Defined once per system (src/platform/<system>_unicode.cpp): ICU's

@@ -70,6 +70,10 @@ class IcuMappings final : public Mappings {
     });
   }
   bool is_white_space(char32_t cp) const override {
+    if (!f_.is_white_space)
+      return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
+             cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+             cp == 0x202F || cp == 0x205F || cp == 0x3000;
     return f_.is_white_space(static_cast<std::int32_t>(cp)) != 0;
   }
   bool is_printable(char32_t cp) const override {

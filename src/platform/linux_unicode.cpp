@@ -1,4 +1,4 @@
-// Linux and macOS link ICU; the table points at its functions. ICU renames
+// Linux links ICU; the table points at its functions. ICU renames
 // them per version (u_strToUpper_72), so the wrappers go through the header.
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

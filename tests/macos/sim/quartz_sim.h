@@ -92,4 +92,17 @@ void disable_taps(CGEventType reason);
 // permission in permissions_sim.h, without which taps hear no keys).
 void allow_taps(bool allowed);
 
+// The system's own libraries behind dlopen: a path a Mac program opens
+// (such as /usr/lib/libicucore.A.dylib) is served by a shared library built
+// for the tests (stand_in; empty: the system lacks it). Other paths go to
+// this system's dlopen as they are. Served from the start:
+// /usr/lib/libicucore.A.dylib by icucore_stand_in().
+void serve_library(const std::string& mac_path, const std::string& stand_in);
+// Every path given to dlopen since the program started, in order.
+std::vector<std::string> opened_libraries();
+// The stand-ins for libicucore: ICU's C functions under their plain names,
+// forwarding to this system's ICU; the lean one lacks u_isUWhiteSpace.
+std::string icucore_stand_in();
+std::string lean_icucore_stand_in();
+
 }  // namespace tivorn::quartz_sim
