@@ -64,6 +64,10 @@ class SystemInputBackend : public InputBackend {
 // facility when it is available.
 bool key_is_valid(std::string_view name);
 bool key_is_valid(std::string_view name, const input::Facility* facility);
+// Why a known key name cannot be pressed on this system (the facility's
+// words), or nothing.
+std::optional<std::string> key_refusal(std::string_view name);
+std::optional<std::string> key_refusal(std::string_view name, const input::Facility* facility);
 
 inline constexpr double MULTI_CLICK_GAP_S = 0.03;
 inline constexpr int FAILSAFE_CORNER_PX = 3;

@@ -70,7 +70,10 @@ input::Key SystemInputBackend::_key(const std::string& name) const {
   if (trimmed.single) return input::Key::of_char(*trimmed.single);
   if (!trimmed.text.empty()) {
     std::string lower = unicode::lower(trimmed.text);
-    if (facility_->has_named_key(lower)) return input::Key::named(std::move(lower));
+    if (facility_->has_named_key(lower)) {
+      if (auto refusal = facility_->key_refusal(lower)) throw input::Error(*refusal);
+      return input::Key::named(std::move(lower));
+    }
   }
   throw input::Error("Unbekannte Taste: '" + trimmed.text + "'");
 }
@@ -85,6 +88,20 @@ bool key_is_valid(std::string_view name, const input::Facility* facility) {
   if (trimmed.text.empty()) return false;
   if (facility == nullptr) return true;
   return facility->has_named_key(unicode::lower(trimmed.text));
+}
+
+std::optional<std::string> key_refusal(std::string_view name, const input::Facility* facility) {
+  const TrimmedName trimmed = trim_name(name);
+  if (trimmed.single || trimmed.text.empty() || facility == nullptr) return std::nullopt;
+  return facility->key_refusal(unicode::lower(trimmed.text));
+}
+
+std::optional<std::string> key_refusal(std::string_view name) {
+  try {
+    return key_refusal(name, input::system_facility().get());
+  } catch (const input::Error&) {
+    return std::nullopt;  // without a facility the run reports the problem
+  }
 }
 
 bool key_is_valid(std::string_view name) {

@@ -155,6 +155,9 @@ AppConfig TivornApp::_collect() {
     if (!known)
       problems.push_back("Taste " + in_quotes(click.key) +
                          " kenne ich nicht. Geht z. B.: a, space, enter, tab, f1\u2013f12.");
+    else if (auto refusal = facility_ ? key_refusal(click.key, facility_.get())
+                                      : key_refusal(click.key))
+      problems.push_back(*refusal);
     // An unassigned hotkey is no hotkey, whatever the key normalizes to.
     const std::string combo = normalize_combo(click.key);
     const Hotkeys& h = cfg.hotkeys;

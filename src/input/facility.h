@@ -98,6 +98,12 @@ class Facility {
   virtual void release_key(const Key& key) = 0;
   // Whether the named-key table has this lower-case name.
   virtual bool has_named_key(std::string_view lower_name) const = 0;
+  // Why a key of the table cannot be pressed on this system, in words for
+  // the user; nothing for a key that can.
+  virtual std::optional<std::string> key_refusal(std::string_view lower_name) const {
+    (void)lower_name;
+    return std::nullopt;
+  }
 
   virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
   virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;

@@ -177,6 +177,7 @@ QuartzFacility::Stroke QuartzFacility::stroke_for(const Key& key) const {
   if (!key.name.empty()) {
     const NamedKey* named = named_key(key.name);
     if (!named) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (auto refusal = key_refusal(key.name)) throw Error(*refusal);
     stroke.code = named->code;
     stroke.modifier = named->flag;
     stroke.flags = named->flag;
@@ -287,6 +288,16 @@ void QuartzFacility::release_key(const Key& key) {
 
 bool QuartzFacility::has_named_key(std::string_view lower_name) const {
   return named_key(lower_name) != nullptr;
+}
+
+std::optional<std::string> QuartzFacility::key_refusal(std::string_view lower_name) const {
+  // A posted Caps Lock event arrives as a flags change but leaves the lock
+  // as it was; pressing it would do nothing, without a word.
+  const NamedKey* named = named_key(lower_name);
+  if (named && named->code == CAPS_LOCK_CODE)
+    return "Die Feststelltaste (caps_lock) kann Tivorn auf dem Mac nicht drücken: macOS schaltet "
+           "sie bei künstlichen Tastendrücken nicht um.";
+  return std::nullopt;
 }
 
 std::unique_ptr<Listener> QuartzFacility::keyboard_listener(KeyboardHandlers handlers) {

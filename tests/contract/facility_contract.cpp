@@ -151,11 +151,18 @@ TEST_P(FacilityContract, ScrollStepsHaveTheRightSign) {
 }
 
 // Lock keys toggle a state that would change the letters of later tests:
-// each is pressed twice, which leaves the state as it was.
+// each is pressed twice, which leaves the state as it was. A lock key that
+// the system cannot toggle this way is refused with a reason, and pressing
+// it fails instead of doing nothing.
 TEST_P(FacilityContract, LockKeysPressTwiceAndLeaveTheirState) {
   for (const char* name : {"caps_lock", "num_lock", "scroll_lock"}) {
     SCOPED_TRACE(name);
     observer->clear();
+    if (const auto refusal = facility().key_refusal(name)) {
+      EXPECT_FALSE(refusal->empty());
+      EXPECT_THROW(facility().press_key(Key::named(name)), input::Error);
+      continue;
+    }
     type(Key::named(name));
     type(Key::named(name));
     const std::string down = "key_down " + observer->reported_name(name);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine.h"
 #include "input/quartz_facility.h"
 #include "quartz_sim.h"
 
@@ -346,6 +347,40 @@ TEST_F(QuartzInput, AKeyPressedAgainWhileHeldRepeats) {
 
 // A release without a press through this facility lets go of the key that
 // types the character, and of nothing else.
+// A posted Caps Lock leaves the lock as it was: the key is refused in words
+// wherever it would be pressed, and nothing goes out.
+TEST_F(QuartzInput, CapsLockIsRefusedWithAReason) {
+  const auto refusal = facility->key_refusal("caps_lock");
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_NE(refusal->find("Feststelltaste"), std::string::npos) << *refusal;
+  for (const char* other : {"shift", "num_lock", "f1", "nope"})
+    EXPECT_EQ(facility->key_refusal(other), std::nullopt) << other;
+
+  sim::clear_posted();
+  try {
+    facility->press_key(Key::named("caps_lock"));
+    ADD_FAILURE() << "Caps Lock was pressed";
+  } catch (const input::Error& e) {
+    EXPECT_EQ(std::string(e.what()), *refusal);
+  }
+  EXPECT_EQ(posted_lines(), std::vector<std::string>{});
+
+  // The key field and a running action get the same words, whatever the
+  // spelling of the name.
+  std::shared_ptr<input::Facility> shared = std::move(facility);
+  EXPECT_TRUE(key_is_valid(" Caps_Lock ", shared.get()));
+  EXPECT_EQ(key_refusal(" Caps_Lock ", shared.get()), refusal);
+  EXPECT_EQ(key_refusal("a", shared.get()), std::nullopt);
+  SystemInputBackend backend(shared);
+  try {
+    backend.key_down("CAPS_LOCK");
+    ADD_FAILURE() << "Caps Lock was pressed";
+  } catch (const input::Error& e) {
+    EXPECT_EQ(std::string(e.what()), *refusal);
+  }
+  EXPECT_EQ(posted_lines(), std::vector<std::string>{});
+}
+
 TEST_F(QuartzInput, AReleaseWithoutAPressSendsOnlyTheKeyUp) {
   facility->release_key(Key::of_char(U'B'));
   facility->release_key(Key::of_char(U'Ω'));
