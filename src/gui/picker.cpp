@@ -1,10 +1,11 @@
-// Position picker and point list: a half-transparent full-screen overlay on
+// Position picker and point list: half-transparent full-screen overlays on
 // which one click picks a screen point, the capture of the pointer position,
 // and the editing of the point list.
 #include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gui/app.h"
 #include "gui/theme.h"
@@ -71,36 +72,18 @@ void TivornApp::_pick(const std::string& target) {
   try {
     overlay = root.make("toplevel", root.root());
     _picker = overlay;
-    root.call({"wm", "overrideredirect", overlay, 1});
-    // Tk's screen, unless the system knows of displays beside it.
-    platform::ScreenArea area{0, 0,
-                              static_cast<int>(root.call_int({"winfo", "screenwidth", "."})),
-                              static_cast<int>(root.call_int({"winfo", "screenheight", "."}))};
-    if (const auto all = platform::picker_area()) area = *all;
-    root.call({"wm", "geometry", overlay,
-               std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                   std::to_string(area.x) + "+" + std::to_string(area.y)});
-    overlay.configure({"-background", FG, "-cursor", "crosshair"});
-    root.call({"wm", "attributes", overlay, "-topmost", 1});
+    // One overlay over Tk's screen, or one per display where the system
+    // keeps a window on a single display. The first one has focus and grab;
+    // the others are its child toplevels, so that the grab covers them and
+    // destroying it takes them along.
+    std::vector<platform::ScreenArea> areas = platform::picker_areas();
+    if (areas.empty())
+      areas.push_back({0, 0, static_cast<int>(root.call_int({"winfo", "screenwidth", "."})),
+                       static_cast<int>(root.call_int({"winfo", "screenheight", "."}))});
+    std::vector<tk::Widget> overlays{overlay};
+    for (std::size_t i = 1; i < areas.size(); ++i)
+      overlays.push_back(root.make("toplevel", overlay));
 
-    tk::Widget banner = root.make(
-        "label", overlay,
-        {"-text", "HINKLICKEN  //  ESC = ABBRUCH", "-background", FG, "-foreground", BG, "-font",
-         FONT.arg(4, true), "-padx", 16, "-pady", 8, "-highlightthickness", BORDER,
-         "-highlightbackground", BG, "-highlightcolor", BG});
-    root.call({"place", banner, "-relx", 0.5, "-y", BANNER_TOP_PX, "-anchor", "n"});
-
-    tk::Widget coords = root.make("label", overlay,
-                                  {"-text", "", "-background", BG, "-foreground", FG, "-font",
-                                   FONT.arg(0, true), "-padx", 4});
-
-    // Over the banner Tk reports %x/%y relative to the banner (the overlay's
-    // binding fires for its children too); the label then sits accordingly.
-    auto follow = [this, coords](const tk::Args& a) {
-      coords.configure({"-text", a.at(0) + ", " + a.at(1)});
-      root.call({"place", coords, "-x", coordinate(root, a.at(2)) + LABEL_OFFSET_PX, "-y",
-                 coordinate(root, a.at(3)) + LABEL_OFFSET_PX});
-    };
     auto finish = [this, overlay, target](std::optional<Point> position) {
       if (!_picker || !(*_picker == overlay)) return;  // a stale event of a closed overlay
       _picker.reset();
@@ -109,23 +92,55 @@ void TivornApp::_pick(const std::string& target) {
       if (position) _use_position(target, position->x, position->y);
     };
 
-    _picker_cancel = [finish] { finish(std::nullopt); };
+    for (std::size_t i = 0; i < overlays.size(); ++i) {
+      const tk::Widget& window = overlays[i];
+      const platform::ScreenArea& area = areas[i];
+      root.call({"wm", "overrideredirect", window, 1});
+      root.call({"wm", "geometry", window,
+                 std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                     std::to_string(area.x) + "+" + std::to_string(area.y)});
+      window.configure({"-background", FG, "-cursor", "crosshair"});
+      root.call({"wm", "attributes", window, "-topmost", 1});
 
-    cb.bind(overlay.path(), "<Motion>", {"%X", "%Y", "%x", "%y"}, follow);
-    cb.bind(overlay.path(), "<Button-1>", {"%X", "%Y"}, [this, finish](const tk::Args& a) {
-      finish(Point{coordinate(root, a.at(0)), coordinate(root, a.at(1))});
-    });
-    for (const char* cancel : {"<Button-3>", "<Button-2>", "<Escape>"})
-      cb.bind(overlay.path(), cancel, {}, [finish](const tk::Args&) { finish(std::nullopt); });
+      tk::Widget banner = root.make(
+          "label", window,
+          {"-text", "HINKLICKEN  //  ESC = ABBRUCH", "-background", FG, "-foreground", BG, "-font",
+           FONT.arg(4, true), "-padx", 16, "-pady", 8, "-highlightthickness", BORDER,
+           "-highlightbackground", BG, "-highlightcolor", BG});
+      root.call({"place", banner, "-relx", 0.5, "-y", BANNER_TOP_PX, "-anchor", "n"});
+
+      tk::Widget coords = root.make("label", window,
+                                    {"-text", "", "-background", BG, "-foreground", FG, "-font",
+                                     FONT.arg(0, true), "-padx", 4});
+
+      // Over the banner Tk reports %x/%y relative to the banner (the
+      // overlay's binding fires for its children too); the label then sits
+      // accordingly.
+      auto follow = [this, coords](const tk::Args& a) {
+        coords.configure({"-text", a.at(0) + ", " + a.at(1)});
+        root.call({"place", coords, "-x", coordinate(root, a.at(2)) + LABEL_OFFSET_PX, "-y",
+                   coordinate(root, a.at(3)) + LABEL_OFFSET_PX});
+      };
+      cb.bind(window.path(), "<Motion>", {"%X", "%Y", "%x", "%y"}, follow);
+      cb.bind(window.path(), "<Button-1>", {"%X", "%Y"}, [this, finish](const tk::Args& a) {
+        finish(Point{coordinate(root, a.at(0)), coordinate(root, a.at(1))});
+      });
+      for (const char* cancel : {"<Button-3>", "<Button-2>", "<Escape>"})
+        cb.bind(window.path(), cancel, {}, [finish](const tk::Args&) { finish(std::nullopt); });
+    }
+
+    _picker_cancel = [finish] { finish(std::nullopt); };
 
     // Tk on X11 forgets an -alpha given before the overlay has its window-
     // manager frame, so the overlay is mapped first; the map and the opacity
     // reach the server together.
     root.update_idletasks();
-    try {
-      root.call({"wm", "attributes", overlay, "-alpha", OVERLAY_ALPHA});
-    } catch (const tk::Error&) {
-      // No transparency on this platform: the overlay stays opaque.
+    for (const tk::Widget& window : overlays) {
+      try {
+        root.call({"wm", "attributes", window, "-alpha", OVERLAY_ALPHA});
+      } catch (const tk::Error&) {
+        // No transparency on this platform: the overlay stays opaque.
+      }
     }
 
     // Focus and grab wait until the overlay is on screen, so that Escape

@@ -1,11 +1,10 @@
 // macOS: configuration folder, font, the permissions card, the picker's
-// area over all displays, threads, and the hotkey listener that must run
+// overlays, one per display, threads, and the hotkey listener that must run
 // on a main thread of its own.
 #include <mach-o/dyld.h>
 #include <pthread.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -35,20 +34,17 @@ std::optional<PermissionHint> input_permission_hint() {
       "für Tivorn erlauben."};
 }
 
-std::optional<ScreenArea> picker_area() {
-  const auto displays = input::quartz::display_bounds();
-  if (displays.empty()) return std::nullopt;
-  double left = displays[0].origin.x, top = displays[0].origin.y;
-  double right = left + displays[0].size.width, bottom = top + displays[0].size.height;
-  for (const CGRect& r : displays) {
-    left = std::min(left, r.origin.x);
-    top = std::min(top, r.origin.y);
-    right = std::max(right, r.origin.x + r.size.width);
-    bottom = std::max(bottom, r.origin.y + r.size.height);
+std::vector<ScreenArea> picker_areas() {
+  std::vector<ScreenArea> areas;
+  for (const CGRect& r : input::quartz::display_bounds()) {
+    // Whole pixels that cover the display, also where a scaled mode gives
+    // it fractional bounds.
+    const double left = std::floor(r.origin.x), top = std::floor(r.origin.y);
+    areas.push_back({static_cast<int>(left), static_cast<int>(top),
+                     static_cast<int>(std::ceil(r.origin.x + r.size.width - left)),
+                     static_cast<int>(std::ceil(r.origin.y + r.size.height - top))});
   }
-  return ScreenArea{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
-                    static_cast<int>(std::ceil(right - left)),
-                    static_cast<int>(std::ceil(bottom - top))};
+  return areas;
 }
 
 void name_this_thread(const char* name) { pthread_setname_np(name); }

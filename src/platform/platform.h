@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tivorn::platform {
 
@@ -83,17 +84,19 @@ struct PermissionHint {
 };
 std::optional<PermissionHint> input_permission_hint();
 
-// The part of the desktop that the position picker's overlay covers, in
-// the input facility's screen coordinates: the box around all displays
-// where Tk's screen size names only the main display (macOS); nothing where
-// Tk's screen already spans every display (X11's root window).
+// The parts of the desktop that the position picker covers, one overlay
+// window each, in the input facility's screen coordinates: one per display
+// on macOS, where a window belongs to a single display while "Displays have
+// separate Spaces" is on (the default) and Tk's screen size names only the
+// main display; nothing where one overlay over Tk's screen already spans
+// every display (X11's root window, Windows' virtual screen).
 struct ScreenArea {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
 };
-std::optional<ScreenArea> picker_area();
+std::vector<ScreenArea> picker_areas();
 
 // The system permissions that synthesized input and the desktop-wide
 // listeners need. Only macOS asks for them ("Bedienungshilfen" to post

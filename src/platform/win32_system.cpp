@@ -33,7 +33,7 @@ BaseFont base_font() { return {"Consolas", 10}; }
 
 std::optional<PermissionHint> input_permission_hint() { return std::nullopt; }
 
-std::optional<ScreenArea> picker_area() { return std::nullopt; }
+std::vector<ScreenArea> picker_areas() { return {}; }
 
 InputPermissions input_permissions() { return {}; }
 

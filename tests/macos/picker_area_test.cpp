@@ -1,6 +1,8 @@
-// The picker overlay's area on the Mac: the box around every display, over
-// the simulated display layout.
+// The picker's overlays on the Mac: one per display of the simulated
+// display layout, since a window there stays on one display.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/platform.h"
 #include "quartz_sim.h"
@@ -8,32 +10,39 @@
 namespace tivorn {
 namespace {
 
-TEST(MacosPickerArea, CoversEveryDisplayIncludingThoseAtNegativeCoordinates) {
+TEST(MacosPickerAreas, OneOverlayPerDisplayInGlobalCoordinates) {
   struct Case {
+    const char* what;
     std::vector<quartz_sim::Display> displays;
-    std::optional<platform::ScreenArea> area;
+    std::vector<platform::ScreenArea> areas;
   };
   const Case cases[] = {
-      // The main display and one to its left, higher up.
-      {{{1, {{0, 0}, {1920, 1080}}}, {2, {{-1280, -300}, {1280, 1024}}}},
-       platform::ScreenArea{-1280, -300, 3200, 1380}},
-      {{{1, {{0, 0}, {1440, 900}}}}, platform::ScreenArea{0, 0, 1440, 900}},
-      // One below the main display and one to its right.
-      {{{1, {{0, 0}, {1920, 1080}}}, {2, {{0, 1080}, {1920, 1080}}}, {3, {{1920, 200}, {800, 600}}}},
-       platform::ScreenArea{0, 0, 2720, 2160}},
-      // No display known: the picker keeps Tk's screen.
-      {{}, std::nullopt},
+      {"one display", {{1, {{0, 0}, {1440, 900}}}}, {{0, 0, 1440, 900}}},
+      {"a second display to the left, higher up",
+       {{1, {{0, 0}, {1920, 1080}}}, {2, {{-1280, -300}, {1280, 1024}}}},
+       {{0, 0, 1920, 1080}, {-1280, -300, 1280, 1024}}},
+      {"one below, one to the right",
+       {{1, {{0, 0}, {1920, 1080}}}, {2, {{0, 1080}, {1920, 1080}}}, {3, {{1920, 200}, {800, 600}}}},
+       {{0, 0, 1920, 1080}, {0, 1080, 1920, 1080}, {1920, 200, 800, 600}}},
+      // A scaled mode may give fractional bounds: the overlay covers every
+      // pixel the display shows.
+      {"fractional bounds", {{1, {{0, 0}, {1440, 900}}}, {2, {{1440.5, -0.5}, {1000, 700.25}}}},
+       {{0, 0, 1440, 900}, {1440, -1, 1001, 701}}},
+      // No display known: the picker keeps one overlay over Tk's screen.
+      {"no display", {}, {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     quartz_sim::reset();
     quartz_sim::set_displays(c.displays);
-    const auto area = platform::picker_area();
-    ASSERT_EQ(area.has_value(), c.area.has_value()) << c.displays.size();
-    if (!area) continue;
-    EXPECT_EQ(area->x, c.area->x);
-    EXPECT_EQ(area->y, c.area->y);
-    EXPECT_EQ(area->width, c.area->width);
-    EXPECT_EQ(area->height, c.area->height);
+    const auto areas = platform::picker_areas();
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(areas[i].x, c.areas[i].x) << i;
+      EXPECT_EQ(areas[i].y, c.areas[i].y) << i;
+      EXPECT_EQ(areas[i].width, c.areas[i].width) << i;
+      EXPECT_EQ(areas[i].height, c.areas[i].height) << i;
+    }
   }
   quartz_sim::reset();
 }
