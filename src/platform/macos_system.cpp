@@ -27,11 +27,16 @@ namespace tivorn::platform {
 
 BaseFont base_font() { return {"Menlo", 12}; }
 
+// The Mac's card also says why a hotkey on an F-key may seem dead: Apple
+// keyboards send brightness, volume and the like from the top row unless
+// Fn is held or the system setting says otherwise.
 std::optional<PermissionHint> input_permission_hint() {
   return PermissionHint{
       "macOS",
       "Geht nichts? Datenschutz & Sicherheit → „Bedienungshilfen“ und „Eingabeüberwachung“ "
-      "für Tivorn erlauben."};
+      "für Tivorn erlauben.\n\n"
+      "F-Tasten auf Apple-Tastaturen brauchen fn, außer unter Tastatur ist „F1, F2 usw. als "
+      "Standard-Funktionstasten verwenden“ an."};
 }
 
 std::vector<ScreenArea> picker_areas() {
