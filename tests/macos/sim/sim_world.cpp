@@ -108,12 +108,14 @@ void apply(std::unique_lock<std::mutex>&, const Event& in, bool posted) {
     seen.y = w.y;
     const bool down = in.type == kCGEventKeyDown;
     if (is_modifier_key(in.keycode) || in.keycode == 0x39) {
-      // Guess: a key event on a modifier key reaches the taps as
-      // kCGEventFlagsChanged with the new modifier state; Caps Lock toggles
-      // on its press and sends nothing on its release.
+      // A key event on a modifier key reaches the taps as
+      // kCGEventFlagsChanged with the new modifier state; Caps Lock from the
+      // keyboard toggles on its press and sends nothing on its release. A
+      // posted Caps Lock leaves the lock as it was (public reports; only
+      // IOHIDSetModifierLockState changes it).
       if (in.keycode == 0x39) {
         if (!down) return;
-        w.caps_lock = !w.caps_lock;
+        if (!posted) w.caps_lock = !w.caps_lock;
       } else if (down) {
         w.keys.insert(in.keycode);
       } else {
