@@ -198,12 +198,13 @@ clean-windows:
 # the tests use the same. ICU is the system's. Needs the Xcode command line
 # tools and
 #   brew install cmake pkg-config rapidjson googletest librsvg
+# (GoogleTest only for test-macos).
 MAC_DEPS  ?= $(or $(TIVORN_MAC_DEPS),$(abspath $(CURDIR)/../shared/third_party))
 MAC_BUILD := build-macos
 MAC_APP_BUILD := build-macos-app
 MAC_ZIP   := dist/tivorn-$(VERSION)-macos.zip
 MAC_PREFIXES = tcltk=$$(packaging/macos/build-deps.sh "$(MAC_DEPS)") && \
-	prefixes="$$tcltk;$$(brew --prefix rapidjson);$$(brew --prefix googletest)"
+	prefixes="$$tcltk;$$(brew --prefix rapidjson)"
 MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 .PHONY: macos test-macos clean-macos
@@ -222,7 +223,7 @@ macos:
 test-macos:
 	$(MAC_PREFIXES) && \
 	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
-	  -DCMAKE_PREFIX_PATH="$$prefixes"
+	  -DCMAKE_PREFIX_PATH="$$prefixes;$$(brew --prefix googletest)"
 	cmake --build $(MAC_BUILD) -j$(MAC_JOBS)
 	cd $(MAC_BUILD) && ctest --output-on-failure -LE display
 
