@@ -60,7 +60,9 @@ execute_process(
           -P ${CMAKE_CURRENT_LIST_FILE}
   RESULT_VARIABLE broken_result ERROR_VARIABLE broken_error)
 expect("a lib folder without tk8.6 is refused" NOT broken_result EQUAL 0)
-if(NOT broken_error MATCHES "tk8.6 is missing")
+# CMake wraps long messages: compare with the white space folded.
+string(REGEX REPLACE "[ \n]+" " " broken_error "${broken_error}")
+if(NOT broken_error MATCHES "tk8\\.6 is missing")
   list(APPEND failures "the refusal names tk8.6")
 endif()
 
