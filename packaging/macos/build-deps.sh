@@ -48,17 +48,25 @@ install_licenses() {
 }
 
 # One build at a time per prefix: the Mac has no flock(1), but mkdir is
-# atomic; a second caller waits until the first is done.
+# atomic; a second caller waits until the first is done. A lock whose
+# builder is gone (killed outright) is taken over.
 mkdir -p "$cache"
 lock="$prefix.lock"
 until mkdir "$lock" 2>/dev/null; do
+  holder=$(cat "$lock/pid" 2>/dev/null || true)
+  if [ -n "$holder" ] && ! kill -0 "$holder" 2>/dev/null; then
+    echo "build-deps: taking over the lock of a build that is gone ($holder)" >&2
+    rm -rf "$lock"
+    continue
+  fi
   echo "build-deps: waiting for another build of $prefix ($lock)" >&2
   sleep 5
 done
+echo $$ >"$lock/pid"
 work=""
 cleanup() {
   if [ -n "$work" ]; then rm -rf "$work"; fi
-  rmdir "$lock"
+  rm -rf "$lock"
 }
 trap cleanup EXIT
 
