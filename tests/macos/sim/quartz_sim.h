@@ -9,6 +9,8 @@
 // in disabling taps and withholding permissions.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -91,5 +93,13 @@ void disable_taps(CGEventType reason);
 // Whether the system makes new taps at all (see also the Input Monitoring
 // permission in permissions_sim.h, without which taps hear no keys).
 void allow_taps(bool allowed);
+
+// Also appends every posted event to the file at path as one line, "type x y"
+// with the event's type number and place; an empty path ends that.
+void log_posted_to(const std::string& path);
+
+// getpeereid reports uid for every peer (a socket from another account);
+// nothing: the peer's real user.
+void show_peers_as_user(std::optional<uid_t> uid);
 
 }  // namespace tivorn::quartz_sim
