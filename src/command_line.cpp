@@ -10,6 +10,9 @@ namespace {
 
 bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 bool is_version(const std::string& arg) { return arg == "--version" || arg == "-V"; }
+// macOS may hand an application opened from Finder its process serial
+// number as "-psn_0_12345", notably on the first start after a download.
+bool is_process_serial_number(const std::string& arg) { return arg.rfind("-psn_", 0) == 0; }
 
 // "--toggle" → "toggle"; nothing for anything else.
 std::optional<std::string> command_of(const std::string& arg) {
@@ -28,7 +31,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   bool version = false;
   std::optional<std::string> command;
   for (const std::string& arg : args) {
-    if (is_help(arg)) {
+    if (is_process_serial_number(arg)) {
+      continue;
+    } else if (is_help(arg)) {
       help = true;
     } else if (is_version(arg)) {
       version = true;

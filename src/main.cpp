@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (auto status = tivorn::answer_command_line(args, std::cout, std::cerr)) return *status;
   tivorn::_enable_dpi_awareness();
-  return tivorn::run();
+  tivorn::RunParts parts;
+  parts.argv0 = argc > 0 ? argv[0] : nullptr;
+  return tivorn::run(parts);
 }

@@ -9,6 +9,7 @@
 #include "gui/quit_request.h"
 #include "instance/instance.h"
 #include "session/session_watch.h"
+#include "tk/program_path.h"
 
 namespace tivorn {
 
@@ -28,6 +29,7 @@ void send_pending_display_requests(tk::Interp& tk) {
 
 int run(const RunParts& parts) {
   std::optional<tk::Interp> tk;
+  if (parts.argv0) tk::find_program(parts.argv0);
   try {
     tk.emplace();
     // Tk's `send` runs scripts from any client of the X server in this

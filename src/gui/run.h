@@ -15,6 +15,8 @@ namespace tivorn {
 struct RunParts {
   std::function<std::unique_ptr<TivornApp>(tk::Interp&, AppConfig)> make_app;
   Dialogs* dialogs = nullptr;  // unset: Tk's message boxes
+  // main's argv[0], for Tcl to know the program's path (tk::find_program).
+  const char* argv0 = nullptr;
 };
 
 // Runs the window until it is closed; returns the process's exit status.

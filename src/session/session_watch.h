@@ -15,7 +15,8 @@
 //   be ended as soon as its handler returns. On the Mac, logout, shutdown,
 //   Cmd+Q and the application menu's Quit are one Apple event, which Tk's
 //   Aqua port hands to the Tcl command ::tk::mac::Quit (and without that
-//   command ends the process at once, unsaved): the watch defines it.
+//   command ends the process at once, unsaved): the watch defines it; the
+//   three signals arrive there as on Linux.
 // - A broken connection to the display (X11: an I/O error on any of the
 //   program's connections, Tk's included, whichever thread notices it) ends
 //   the process: on the UI thread Reports::save runs (the display is gone,

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "tk/program_path.h"
+
 namespace tivorn::tk {
 
 namespace {
@@ -77,9 +79,10 @@ void pick_system_encoding_again() {
   Tcl_DStringFree(&name);
 }
 
+std::once_flag tcl_started;
+
 void init_tcl_library() {
-  static std::once_flag once;
-  std::call_once(once, [] { Tcl_FindExecutable(nullptr); });
+  std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
 }
 
 // What a registered command carries: the function and where it belongs.
@@ -176,6 +179,10 @@ Arg list(const std::vector<std::string>& items) {
 
 // ---- Interp ----------------------------------------------------------------
 
+void find_program(const char* argv0) {
+  std::call_once(tcl_started, [argv0] { Tcl_FindExecutable(argv0); });
+}
+
 Interp::Interp(std::string app_name) {
   init_tcl_library();
   interp_ = Tcl_CreateInterp();
@@ -192,6 +199,11 @@ Interp::Interp(std::string app_name) {
   const bool own_libraries = use_script_libraries_beside_program(interp_);
   if (Tcl_Init(interp_) != TCL_OK) fail();
   if (own_libraries) pick_system_encoding_again();
+  // Tk's Aqua port opens its Tcl console window when standard input is no
+  // terminal (a start from Finder or the Dock) and marks the program
+  // interactive unless the variable already exists; the console hides
+  // itself while the program is not interactive. Nobody types Tcl here.
+  Tcl_SetVar2Ex(interp_, "tcl_interactive", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
   if (Tk_Init(interp_) != TCL_OK) fail();
   // Errors of callbacks that run from the event loop end up here instead of
   // in Tk's error dialog.

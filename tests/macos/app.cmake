@@ -7,6 +7,13 @@ endif()
 
 set(TIVORN_MACOS_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The project configured as on a Mac, with the host's packages.
+add_test(NAME macos_configure
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${TIVORN_ROOT}
+          -DBINARY=${CMAKE_CURRENT_BINARY_DIR}/macos/apple-configure
+          -P ${TIVORN_MACOS_TESTS_DIR}/check_apple_configure.cmake)
+set_tests_properties(macos_configure PROPERTIES LABELS macos TIMEOUT 300)
+
 # The bundle's Info.plist as the Mac build configures it, read back with
 # Python's plist reader (plutil is the Mac's).
 find_package(Python3 COMPONENTS Interpreter)

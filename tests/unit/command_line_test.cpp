@@ -55,6 +55,12 @@ TEST(CommandLine, EachArgumentListAsksForOneThing) {
       {{"--toggle=1"}, Request::refuse, "--toggle=1"},
       {{"toggle"}, Request::refuse, "toggle"},
       {{"--toggle", "x"}, Request::refuse, "x"},
+      // What macOS adds when Finder opens the program is not the user's.
+      {{"-psn_0_1234567"}, Request::open_window, ""},
+      {{"-psn_0_1234567", "--toggle"}, Request::send_command, ""},
+      {{"--version", "-psn_0_98"}, Request::show_version, ""},
+      {{"-psn"}, Request::refuse, "-psn"},
+      {{"--psn_0_1"}, Request::refuse, "--psn_0_1"},
   };
   for (const auto& c : cases) {
     std::string shown;

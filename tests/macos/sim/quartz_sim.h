@@ -9,6 +9,8 @@
 // in disabling taps and withholding permissions.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -104,5 +106,13 @@ std::vector<std::string> opened_libraries();
 // forwarding to this system's ICU; the lean one lacks u_isUWhiteSpace.
 std::string icucore_stand_in();
 std::string lean_icucore_stand_in();
+
+// Also appends every posted event to the file at path as one line, "type x y"
+// with the event's type number and place; an empty path ends that.
+void log_posted_to(const std::string& path);
+
+// getpeereid reports uid for every peer (a socket from another account);
+// nothing: the peer's real user.
+void show_peers_as_user(std::optional<uid_t> uid);
 
 }  // namespace tivorn::quartz_sim

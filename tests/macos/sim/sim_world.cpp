@@ -90,6 +90,11 @@ CGPoint clamp_to_displays(const World& w, double x, double y) {
 void apply(std::unique_lock<std::mutex>&, const Event& in, bool posted) {
   World& w = world();
   if (posted) w.posted.push_back(in);
+  if (posted && w.posted_log) {
+    // Whole lines at once, so that a reader in another process never sees half of one.
+    std::fprintf(w.posted_log, "%d %g %g\n", static_cast<int>(in.type), in.x, in.y);
+    std::fflush(w.posted_log);
+  }
   Event seen = in;
 
   if (is_mouse(in.type)) {
@@ -167,6 +172,13 @@ void reset() {
   w.taps_allowed = true;
   lock.unlock();
   if (layout_changes) announce_layout_change();
+}
+
+void log_posted_to(const std::string& path) {
+  World& w = world();
+  std::lock_guard lock(w.mutex);
+  if (w.posted_log) std::fclose(w.posted_log);
+  w.posted_log = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
 
 std::vector<Event> posted() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -72,6 +73,7 @@ struct World {
   bool caps_lock = false;
   std::vector<__CFMachPort*> taps;  // alive, not retained
   bool taps_allowed = true;
+  std::FILE* posted_log = nullptr;  // log_posted_to
 };
 
 World& world();
