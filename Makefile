@@ -3,8 +3,9 @@
 #   make test   install what testing needs, build, run every test
 # Further targets: build (program, tests and benchmarks), test-linux (the
 # Linux tests alone), tsan (ThreadSanitizer run of the threaded tests), asan
-# (AddressSanitizer + UndefinedBehaviorSanitizer run of every test), fuzz and
-# fuzz-smoke (libFuzzer targets for the file and text readers), screenshots
+# (AddressSanitizer + UndefinedBehaviorSanitizer run of every test), fuzz,
+# fuzz-smoke and fuzz-long (libFuzzer targets for the file and text readers;
+# the long run grows fuzz/corpus), screenshots
 # (pictures of every tab under Xvfb, and under Wine beside them), bench
 # (speed figures), package (the Debian package of this release in build/),
 # test-fresh (both set-up commands in fresh Debian 12 and 13 roots).
@@ -15,7 +16,7 @@ JOBS     := $(shell nproc 2>/dev/null || echo 2)
 INSTALL  := packaging/linux/install-packages
 
 .PHONY: run test test-linux build program deps deps-run deps-test tsan asan fuzz fuzz-smoke \
-        fuzz-build screenshots bench clean package test-fresh
+        fuzz-build fuzz-long screenshots bench clean package test-fresh
 
 run: program
 	./$(BUILD)/tivorn
@@ -71,13 +72,18 @@ asan: deps
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
 
 # The fuzz targets on the project's own library, which is built for them
-# with clang and the sanitizers above.
+# with clang and the sanitizers above. This build also uses LLVM's libc++,
+# the C++ library of macOS, and builds the program with it: a standard
+# library feature libc++ lacks (such as from_chars for double) fails here
+# before it fails on a Mac. GoogleTest, compiled for libstdc++, is not
+# built here; the C libraries the program links (Tk, ICU's C API, X11,
+# sd-bus, xkbcommon) do not care.
 fuzz-build: deps
 	@$(INSTALL) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler) \
 	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)"
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
+	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS) -stdlib=libc++"
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers tivorn
 
 # Every target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600); what it learns
 # stays in $(FUZZ_BUILD)/corpus for the next run.
@@ -86,6 +92,13 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+
+# Every target for FUZZ_LONG_RUNS executions, two at a time at nice 10; then
+# fuzz/corpus/<target> is replaced by the minimized merge of its seeds and
+# what the run found (commit it). Hours on a shared machine; not in CI.
+FUZZ_LONG_RUNS ?= 10000000
+fuzz-long: fuzz-build
+	FUZZ_RUNS=$(FUZZ_LONG_RUNS) FUZZ_JOBS=2 FUZZ_MERGE=1 fuzz/run $(FUZZ_BUILD) 0
 
 # Linux pictures in $(BUILD)/screenshots/linux; with the Tcl/Tk archives
 # (see WIN_DEPS below) also those of the Windows zip under Wine in .../windows
@@ -197,14 +210,14 @@ clean-windows:
 # architectures (packaging/macos/build-deps.sh); the bundle carries them and
 # the tests use the same. ICU is the system's. Needs the Xcode command line
 # tools and
-#   brew install cmake pkg-config rapidjson googletest librsvg
+#   brew install cmake pkg-config rapidjson fmt fast_float googletest librsvg
 # (GoogleTest only for test-macos).
 MAC_DEPS  ?= $(or $(TIVORN_MAC_DEPS),$(abspath $(CURDIR)/../shared/third_party))
 MAC_BUILD := build-macos
 MAC_APP_BUILD := build-macos-app
 MAC_ZIP   := dist/tivorn-$(VERSION)-macos.zip
 MAC_PREFIXES = tcltk=$$(packaging/macos/build-deps.sh "$(MAC_DEPS)") && \
-	prefixes="$$tcltk;$$(brew --prefix rapidjson)"
+	prefixes="$$tcltk;$$(brew --prefix rapidjson);$$(brew --prefix fmt);$$(brew --prefix fast_float)"
 MAC_JOBS = $$(sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
 .PHONY: macos test-macos clean-macos

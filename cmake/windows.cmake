@@ -5,6 +5,8 @@
 # Defines:
 #   tivorn::tcltk           Tcl and Tk 8.6 (headers and import libraries)
 #   tivorn::rapidjson       RapidJSON's headers and nothing else
+#                           (tivorn::fmt and tivorn::fast_float likewise come
+#                           from cmake/header_libraries.cmake)
 #   tivorn::static_runtime  the C++ runtime and winpthread linked in, so that
 #                           the programs need no DLL of the compiler
 #   TIVORN_TCLTK_PREFIX     where Tcl/Tk live (bin/, lib/, include/)
@@ -44,25 +46,9 @@ add_library(tivorn::tcltk ALIAS tivorn_tcltk)
 target_include_directories(tivorn_tcltk SYSTEM INTERFACE ${TIVORN_TCLTK_PREFIX}/include)
 target_link_libraries(tivorn_tcltk INTERFACE ${TIVORN_TK_LIBRARY} ${TIVORN_TCL_LIBRARY})
 
-# RapidJSON is header-only. Cross-compiling, its headers come from the build
-# machine (Debian's rapidjson-dev); only their own folder is shown to mingw,
-# never the rest of /usr/include with the build machine's system headers.
-add_library(tivorn_rapidjson INTERFACE)
-add_library(tivorn::rapidjson ALIAS tivorn_rapidjson)
-if(CMAKE_CROSSCOMPILING)
-  find_path(TIVORN_HOST_RAPIDJSON rapidjson/document.h
-    PATHS /usr/include /usr/local/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT TIVORN_HOST_RAPIDJSON)
-    message(FATAL_ERROR "RapidJSON headers not found (apt-get install rapidjson-dev)")
-  endif()
-  set(_tivorn_rapidjson_only ${CMAKE_BINARY_DIR}/rapidjson-include)
-  file(MAKE_DIRECTORY ${_tivorn_rapidjson_only})
-  file(CREATE_LINK ${TIVORN_HOST_RAPIDJSON}/rapidjson ${_tivorn_rapidjson_only}/rapidjson SYMBOLIC)
-  target_include_directories(tivorn_rapidjson SYSTEM INTERFACE ${_tivorn_rapidjson_only})
-else()
-  find_path(TIVORN_RAPIDJSON rapidjson/document.h REQUIRED)
-  target_include_directories(tivorn_rapidjson SYSTEM INTERFACE ${TIVORN_RAPIDJSON})
-endif()
+# RapidJSON is header-only: from the build machine when cross-compiling, as
+# fmt and fast_float (cmake/header_libraries.cmake).
+tivorn_header_library(rapidjson rapidjson/document.h rapidjson-dev)
 
 # A zip unpacked on a bare Windows must not ask for libstdc++-6.dll,
 # libgcc_s_seh-1.dll or libwinpthread-1.dll. -static takes the static archive

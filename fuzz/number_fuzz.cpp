@@ -1,9 +1,11 @@
 // The form's number reading on arbitrary text. Either a German message or a
 // finite number at or above the minimum; whole-number fields give whole
-// numbers that fit 64 bits; and plain number texts read as strtod reads them.
+// numbers that fit 64 bits; plain number texts read as strtod reads them; and
+// the number written back with fixed decimals is printf's text.
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "gui/number_field.h"
+#include "number_text.h"
 
 using namespace tivorn;
 
@@ -48,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(value >= std::floor(minimum) - 1.0, "a whole number far below the minimum");
   } else {
     fuzz::check(value >= minimum, "a number below the minimum");
+  }
+
+  // Every value a field can hold, in the fixed notation of the form and the
+  // status line: the same text as printf's in the "C" locale.
+  for (const int decimals : {1, 3}) {
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+    fuzz::check(number_text::fixed(value, decimals) == expected, "fixed notation unlike printf's");
   }
 
   if (plain(text) && !integer) {

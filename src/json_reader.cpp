@@ -2,7 +2,6 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "json.h"
+#include "number_text.h"
 #include "unicode.h"
 
 namespace tivorn::json {
@@ -30,36 +30,6 @@ constexpr unsigned PARSE_FLAGS =
     rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag |
     rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
     rapidjson::kParseStopWhenDoneFlag;
-
-// Whether a decimal number that no double can hold lies below the smallest
-// one (true) rather than above the largest. Decided by the decimal exponent
-// of its first significant digit; a long exponent is clamped while read.
-bool below_double_range(std::string_view digits_and_exponent) {
-  const std::size_t e = digits_and_exponent.find_first_of("eE");
-  const std::string_view mantissa = digits_and_exponent.substr(0, e);
-  long long exponent = 0;
-  if (e != std::string_view::npos) {
-    std::string_view text = digits_and_exponent.substr(e + 1);
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    for (char c : text) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
-    if (negative) exponent = -exponent;
-  }
-  const std::size_t point = mantissa.find('.');
-  const std::string_view whole = mantissa.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
-  long long lead;
-  if (const std::size_t first = whole.find_first_not_of('0'); first != std::string_view::npos) {
-    lead = static_cast<long long>(whole.size() - 1 - first);
-  } else if (const std::size_t first = fraction.find_first_not_of('0');
-             first != std::string_view::npos) {
-    lead = -static_cast<long long>(first) - 1;
-  } else {
-    return true;  // zero
-  }
-  return exponent + lead < 0;
-}
 
 // A number as RapidJSON checked it: a JSON number, or NaN, Inf or Infinity
 // with an optional "-" (after which RapidJSON also lets a fraction or an
@@ -90,15 +60,11 @@ const char* convert_number(std::string_view text, Value& value) {
     // Whole numbers beyond 64 bits become floating-point values; the users
     // range-check every conversion to an integer field.
   }
-  double number = 0.0;
-  const auto [end, error] = std::from_chars(first, last, number);
-  if (error == std::errc::result_out_of_range) {
-    if (!below_double_range(body)) return "Zahl zu groß";
-    number = negative ? -0.0 : 0.0;
-  } else if (error != std::errc() || end != last) {
-    return "ungültiger Wert";
-  }
-  value = Value(number);
+  // A number below the smallest double reads as zero of its sign.
+  const number_text::Parsed number = number_text::parse_double(text);
+  if (number.reading == number_text::Reading::too_large) return "Zahl zu groß";
+  if (number.reading == number_text::Reading::invalid) return "ungültiger Wert";
+  value = Value(number.value);
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
-#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "json.h"
+#include "number_text.h"
 #include "unicode.h"
 
 namespace tivorn::json {
@@ -110,25 +111,27 @@ std::string format_double(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
 
-  // Shortest round-trip digits, in scientific form so that the digits and
-  // the decimal exponent can be read off directly: "d[.ddd]e±XX".
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                    std::chars_format::scientific);
-  const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e_pos = sci.find('e');
-  const std::string_view mantissa = sci.substr(0, e_pos);
-  int exponent = 0;
-  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(), exponent);
+  // Shortest round-trip digits and the power of ten of the first one: the
+  // exponent of the form "d[.ddd]e±XX".
+  const number_text::Digits shortest = number_text::shortest(value);
+  const std::string& digits = shortest.digits;
+  const int exponent = shortest.point - 1;
 
   std::string out = std::signbit(value) ? "-" : "";
   if (exponent < -4 || exponent >= 16) {
-    out += sci;  // already "1e-05", "1.5e-07", "1e+16"
+    // "1e-05", "1.5e-07", "1e+16": at least two exponent digits, as printf
+    // writes them.
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
     return out;
   }
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits += c;
   if (exponent < 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-exponent - 1), '0');
@@ -140,9 +143,9 @@ std::string format_double(double value) {
       out.append(whole - digits.size(), '0');
       out += ".0";
     } else {
-      out += digits.substr(0, whole);
+      out.append(digits, 0, whole);
       out += '.';
-      out += digits.substr(whole);
+      out.append(digits, whole);
     }
   }
   return out;

@@ -1,7 +1,6 @@
 // The macro model and the macro file: writing it in the fixed text form and
 // reading it back with lenient, but never silently overflowing, conversions.
 
-#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "json.h"
 #include "macro.h"
+#include "number_text.h"
 
 namespace tivorn {
 namespace {
@@ -31,57 +31,14 @@ std::string_view trim_blanks(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // A decimal number as people write it: optional sign, digits with an
 // optional fraction (".5" and "5." included), optional exponent. Gives
 // nothing for any other text. A value too large for a double is infinite
 // and one too small is zero, the nearest values a double has.
 std::optional<double> parse_decimal(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t mantissa_begin = i;
-  std::size_t int_digits = 0;
-  std::size_t frac_digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++int_digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++frac_digits;
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  const std::size_t mantissa_end = i;
-  long long exponent = 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool exponent_negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-    if (i == text.size() || !is_digit(text[i])) return std::nullopt;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-      exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000LL);  // saturates
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  if (i != text.size()) return std::nullopt;
-
-  const std::string_view unsigned_text = text.substr(mantissa_begin);
-  double value = 0.0;
-  const auto result =
-      std::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Decimal exponent of the leading significant digit decides the side.
-    const std::string_view mantissa = text.substr(mantissa_begin, mantissa_end - mantissa_begin);
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return negative ? -0.0 : 0.0;
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const long long magnitude =
-        exponent + (first < point ? static_cast<long long>(point - first) - 1
-                                  : -static_cast<long long>(first - point));
-    value = magnitude > 0 ? HUGE_VAL : 0.0;
-  } else if (result.ec != std::errc() || result.ptr != unsigned_text.data() + unsigned_text.size()) {
-    return std::nullopt;
-  }
-  return negative ? -value : value;
+  const number_text::Parsed number = number_text::parse_double(text);
+  if (number.reading == number_text::Reading::invalid) return std::nullopt;
+  return number.value;
 }
 
 double to_double(const json::Value& value, std::string_view name) {

@@ -4,17 +4,16 @@
 // window must show "." as decimal point even when the process runs under a
 // German (or any other) LC_NUMERIC.
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <string_view>
-#include <system_error>
 
 #include "gui/app.h"
 #include "gui/permission_notice.h"
 #include "gui/theme.h"
 #include "gui/window_restore.h"
+#include "number_text.h"
 #include "unicode.h"
 
 namespace tivorn {
@@ -22,15 +21,9 @@ namespace tivorn {
 namespace {
 
 // value with one decimal, rounded from its exact binary value with an exact
-// tie going to the even digit (to_chars rounds like printf in the "C"
-// locale, whatever the process locale is).
-std::string one_decimal(double value) {
-  char buffer[400];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::fixed, 1);
-  if (error != std::errc()) return "?";
-  return std::string(buffer, end);
-}
+// tie going to the even digit, as printf rounds in the "C" locale, whatever
+// the process locale is.
+std::string one_decimal(double value) { return number_text::fixed(value, 1); }
 
 // Decimal digits grouped by three with "." (1234567 → "1.234.567").
 std::string grouped(long long value) {
