@@ -189,12 +189,12 @@ clean-windows:
 	rm -rf $(WIN_BUILD) dist
 
 # --- macOS: on a Mac with Homebrew -------------------------------------------
-#   make macos        dist/tivorn-1.0.0-macos.zip (Tivorn.app, signed ad hoc)
+#   make macos        dist/tivorn-$(VERSION)-macos.zip (Tivorn.app, signed ad hoc)
 #   make test-macos   build and run the tests on the Mac
 # Needs the Xcode command line tools and
 #   brew install cmake pkg-config tcl-tk@8 icu4c rapidjson googletest librsvg
 MAC_BUILD := build-macos
-MAC_ZIP   := dist/tivorn-1.0.0-macos.zip
+MAC_ZIP   := dist/tivorn-$(VERSION)-macos.zip
 MAC_CONFIGURE = prefixes="$$(brew --prefix tcl-tk@8);$$(brew --prefix icu4c);$$(brew --prefix rapidjson);$$(brew --prefix googletest)" && \
 	cmake -S . -B $(MAC_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_BENCH=OFF \
 	  -DCMAKE_PREFIX_PATH="$$prefixes" \
