@@ -15,6 +15,10 @@ namespace tivorn {
 struct RunParts {
   std::function<std::unique_ptr<TivornApp>(tk::Interp&, AppConfig)> make_app;
   Dialogs* dialogs = nullptr;  // unset: Tk's message boxes
+  // On the UI thread: once the window is up, the function that closes it
+  // as its close button does; an empty one when it is about to go. Lets a
+  // test end the run from outside.
+  std::function<void(std::function<void()> close)> on_close;
 };
 
 // Runs the window until it is closed; returns the process's exit status.
