@@ -55,7 +55,7 @@ install(FILES ${TIVORN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The Debian package: tivorn_<version>+<release>_<arch>.deb in the build
 # folder. It depends on the library versions of the release it was built on
 # (libicu72 on Debian 12, libicu76 on Debian 13), so the release is part of
-# its version ("1.0.0+deb12") and of its file name; a package built on the
+# its version ("<version>+deb12") and of its file name; a package built on the
 # newer release also sorts as the newer one.
 set(TIVORN_DEB_RELEASE "" CACHE STRING "Release tag of the Debian package (empty: from /etc/os-release)")
 if(NOT TIVORN_DEB_RELEASE AND EXISTS /etc/os-release)
