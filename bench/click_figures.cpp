@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine.h"
+#include "click_engine.h"
+#include "input_backend.h"
 
 namespace tivorn::bench {
 

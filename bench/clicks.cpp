@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "click_figures.h"
-#include "engine.h"
+#include "input_backend.h"
 #include "xprobe.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "click_figures.h"
-#include "engine.h"
+#include "input_backend.h"
 #include "win_probe.h"
 #include "win_tools.h"
 

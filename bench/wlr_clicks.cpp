@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "click_figures.h"
-#include "engine.h"
 #include "input/wlr_facility.h"
+#include "input_backend.h"
 #include "probe_process.h"
 #include "sway_rig.h"
 

@@ -17,8 +17,7 @@ set(TIVORN_PREFIX_SYSTEMS
   "posix:linux,macos"
   "win32:windows"
   "macos:macos"
-  "quartz:macos"
-  "cocoa:macos")
+  "quartz:macos")
 
 function(tivorn_core_sources out system)
   file(GLOB sources CONFIGURE_DEPENDS

@@ -26,6 +26,9 @@ set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/tivorn.rc APPEND PROPERTY
 set(TIVORN_ZIP_NAME tivorn-${PROJECT_VERSION}-windows-x64.zip)
 set(TIVORN_ZIP ${CMAKE_BINARY_DIR}/${TIVORN_ZIP_NAME} CACHE FILEPATH "Where the Windows zip is written")
 set(TIVORN_STAGE ${CMAKE_BINARY_DIR}/package)
+# The text names the version of project(); stage.cmake keeps its file name.
+configure_file(${TIVORN_ROOT}/packaging/windows/LIESMICH.txt.in
+               ${CMAKE_BINARY_DIR}/packaging/LIESMICH.txt @ONLY)
 add_custom_target(windows_package
   COMMAND ${CMAKE_COMMAND}
     -DPROGRAM=$<TARGET_FILE:tivorn>
@@ -34,7 +37,7 @@ add_custom_target(windows_package
     -DZIP=${TIVORN_ZIP}
     -DSTRIP=${CMAKE_STRIP}
     -DOBJDUMP=${CMAKE_OBJDUMP}
-    -DREADME=${TIVORN_ROOT}/packaging/windows/LIESMICH.txt
+    -DREADME=${CMAKE_BINARY_DIR}/packaging/LIESMICH.txt
     -P ${TIVORN_ROOT}/packaging/windows/stage.cmake
   DEPENDS tivorn
   COMMENT "Packing ${TIVORN_ZIP_NAME}"

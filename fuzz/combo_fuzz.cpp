@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "hotkeys.h"
+#include "key_names.h"
 
 using namespace tivorn;
 

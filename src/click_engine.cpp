@@ -6,7 +6,8 @@
 #include <random>
 #include <utility>
 
-#include "engine.h"
+#include "click_engine.h"
+#include "input_backend.h"
 #include "platform/platform.h"
 
 namespace tivorn {

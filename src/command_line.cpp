@@ -1,8 +1,10 @@
 #include "command_line.h"
 
-#include "gui/app.h"
+#include <algorithm>
+
 #include "instance/remote_command.h"
 #include "settings.h"
+#include "version.h"
 
 namespace tivorn {
 
@@ -18,7 +20,7 @@ bool is_process_serial_number(const std::string& arg) { return arg.rfind("-psn_"
 std::optional<std::string> command_of(const std::string& arg) {
   if (arg.rfind("--", 0) != 0) return std::nullopt;
   const std::string word = arg.substr(2);
-  if (!is_remote_command(word)) return std::nullopt;
+  if (!command_named(word)) return std::nullopt;
   return word;
 }
 
@@ -65,6 +67,14 @@ std::string version_text() { return std::string("Tivorn ") + VERSION + "\n"; }
 
 std::string usage_text() {
   const std::u8string config_file = (config_dir() / "config.json").u8string();
+  // The descriptions start in one column, after the longest option.
+  constexpr std::size_t OPTION_WIDTH = 16;
+  std::string commands;
+  for (const CommandEntry& entry : COMMANDS) {
+    std::string option = "--" + std::string(entry.word);
+    option.resize(std::max(OPTION_WIDTH, option.size() + 1), ' ');
+    commands += "  " + option + std::string(entry.description) + "\n";
+  }
   return "Aufruf: tivorn [OPTION]\n"
          "Auto-Klicker: wiederholt Mausklicks oder Tastendrücke, nimmt Makros auf\n"
          "und spielt sie ab; gesteuert über sein Fenster und globale Hotkeys.\n"
@@ -73,12 +83,8 @@ std::string usage_text() {
          "  -V, --version   die Version zeigen\n"
          "\n"
          "Befehle an das laufende Tivorn, wie seine Hotkeys (Tastenkürzel des\n"
-         "Desktops können sie aufrufen):\n"
-         "  --toggle        Klicken starten oder stoppen\n"
-         "  --panic         Not-Aus: alles stoppen\n"
-         "  --capture       Position merken\n"
-         "  --record        Aufnahme starten oder beenden\n"
-         "  --play          Makro abspielen oder stoppen\n"
+         "Desktops können sie aufrufen):\n" +
+         commands +
          "\n"
          "Ohne Option öffnet Tivorn sein Fenster. Die Einstellungen liegen in\n" +
          std::string(config_file.begin(), config_file.end()) + "\n";

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <variant>
 
 #include "platform/platform.h"
 #include "settings.h"
@@ -73,101 +74,99 @@ void take(std::vector<Point>& field, const Value& values, std::string_view name)
   field = std::move(points);
 }
 
-Value points_to_value(const std::vector<Point>& points) {
+Value stored(const std::vector<Point>& points) {
   json::Array items;
   for (const Point& p : points) items.emplace_back(json::Array{Value(p.x), Value(p.y)});
   return Value(std::move(items));
 }
 
+template <typename Kind>
+Value stored(const Kind& value) {
+  return Value(value);
+}
+
+// One field of a record as the file holds it: its key and its member. The
+// tables below give both the reading and the writing, and their order is
+// the order of the keys in the file.
+template <typename Record>
+struct Field {
+  const char* key;
+  std::variant<bool Record::*, std::int64_t Record::*, double Record::*, std::string Record::*,
+               std::vector<Point> Record::*>
+      member;
+};
+
+const Field<ClickSettings> CLICK_FIELDS[] = {
+    {"action", &ClickSettings::action},
+    {"key", &ClickSettings::key},
+    {"button", &ClickSettings::button},
+    {"click_type", &ClickSettings::click_type},
+    {"hold_ms", &ClickSettings::hold_ms},
+    {"interval_ms", &ClickSettings::interval_ms},
+    {"jitter_ms", &ClickSettings::jitter_ms},
+    {"repeat_mode", &ClickSettings::repeat_mode},
+    {"repeat_count", &ClickSettings::repeat_count},
+    {"duration_s", &ClickSettings::duration_s},
+    {"start_delay_s", &ClickSettings::start_delay_s},
+    {"position_mode", &ClickSettings::position_mode},
+    {"fixed_x", &ClickSettings::fixed_x},
+    {"fixed_y", &ClickSettings::fixed_y},
+    {"sequence", &ClickSettings::sequence},
+    {"position_jitter_px", &ClickSettings::position_jitter_px},
+    {"restore_cursor", &ClickSettings::restore_cursor},
+    {"failsafe", &ClickSettings::failsafe},
+};
+
+// The nested records "click" and "hotkeys" come first in the file and are
+// not in this table: from_dict and to_dict handle them on their own.
+const Field<AppConfig> APP_FIELDS[] = {
+    {"always_on_top", &AppConfig::always_on_top},
+    {"minimize_on_start", &AppConfig::minimize_on_start},
+    {"beep", &AppConfig::beep},
+    {"interval_unit", &AppConfig::interval_unit},
+    {"window_geometry", &AppConfig::window_geometry},
+    {"macro_repeat", &AppConfig::macro_repeat},
+    {"macro_speed", &AppConfig::macro_speed},
+    {"macro_loop_pause_ms", &AppConfig::macro_loop_pause_ms},
+};
+
+template <typename Record, std::size_t N>
+Record& take_fields(Record& record, const Value& values, const Field<Record> (&fields)[N]) {
+  if (!values.is_object()) return record;
+  for (const Field<Record>& field : fields)
+    std::visit([&](auto member) { take(record.*member, values, field.key); }, field.member);
+  return record;
+}
+
+template <typename Record, std::size_t N>
+void add_fields(Value& out, const Record& record, const Field<Record> (&fields)[N]) {
+  for (const Field<Record>& field : fields)
+    std::visit([&](auto member) { out.add(field.key, stored(record.*member)); }, field.member);
+}
+
 }  // namespace
 
 ClickSettings& _fill(ClickSettings& r, const Value& values) {
-  if (!values.is_object()) return r;
-  take(r.action, values, "action");
-  take(r.key, values, "key");
-  take(r.button, values, "button");
-  take(r.click_type, values, "click_type");
-  take(r.hold_ms, values, "hold_ms");
-  take(r.interval_ms, values, "interval_ms");
-  take(r.jitter_ms, values, "jitter_ms");
-  take(r.repeat_mode, values, "repeat_mode");
-  take(r.repeat_count, values, "repeat_count");
-  take(r.duration_s, values, "duration_s");
-  take(r.start_delay_s, values, "start_delay_s");
-  take(r.position_mode, values, "position_mode");
-  take(r.fixed_x, values, "fixed_x");
-  take(r.fixed_y, values, "fixed_y");
-  take(r.sequence, values, "sequence");
-  take(r.position_jitter_px, values, "position_jitter_px");
-  take(r.restore_cursor, values, "restore_cursor");
-  take(r.failsafe, values, "failsafe");
-  return r;
+  return take_fields(r, values, CLICK_FIELDS);
 }
 
 Hotkeys& _fill(Hotkeys& r, const Value& values) {
   if (!values.is_object()) return r;
-  take(r.toggle, values, "toggle");
-  take(r.panic, values, "panic");
-  take(r.capture, values, "capture");
-  take(r.record, values, "record");
-  take(r.play, values, "play");
+  for (const CommandEntry& entry : COMMANDS) take(r[entry.command], values, entry.word);
   return r;
 }
 
-// The nested records "click" and "hotkeys" are never taken here; from_dict
-// fills them on their own.
-AppConfig& _fill(AppConfig& r, const Value& values) {
-  if (!values.is_object()) return r;
-  take(r.always_on_top, values, "always_on_top");
-  take(r.minimize_on_start, values, "minimize_on_start");
-  take(r.beep, values, "beep");
-  take(r.interval_unit, values, "interval_unit");
-  take(r.window_geometry, values, "window_geometry");
-  take(r.macro_repeat, values, "macro_repeat");
-  take(r.macro_speed, values, "macro_speed");
-  take(r.macro_loop_pause_ms, values, "macro_loop_pause_ms");
-  return r;
-}
+AppConfig& _fill(AppConfig& r, const Value& values) { return take_fields(r, values, APP_FIELDS); }
 
 Value AppConfig::to_dict() const {
   Value c;
-  c.add("action", click.action);
-  c.add("key", click.key);
-  c.add("button", click.button);
-  c.add("click_type", click.click_type);
-  c.add("hold_ms", click.hold_ms);
-  c.add("interval_ms", click.interval_ms);
-  c.add("jitter_ms", click.jitter_ms);
-  c.add("repeat_mode", click.repeat_mode);
-  c.add("repeat_count", click.repeat_count);
-  c.add("duration_s", click.duration_s);
-  c.add("start_delay_s", click.start_delay_s);
-  c.add("position_mode", click.position_mode);
-  c.add("fixed_x", click.fixed_x);
-  c.add("fixed_y", click.fixed_y);
-  c.add("sequence", points_to_value(click.sequence));
-  c.add("position_jitter_px", click.position_jitter_px);
-  c.add("restore_cursor", click.restore_cursor);
-  c.add("failsafe", click.failsafe);
-
+  add_fields(c, click, CLICK_FIELDS);
   Value h;
-  h.add("toggle", hotkeys.toggle);
-  h.add("panic", hotkeys.panic);
-  h.add("capture", hotkeys.capture);
-  h.add("record", hotkeys.record);
-  h.add("play", hotkeys.play);
-
+  for (const CommandEntry& entry : COMMANDS) h.add(std::string(entry.word), hotkeys[entry.command]);
   Value d;
   d.add("click", std::move(c));
   d.add("hotkeys", std::move(h));
-  d.add("always_on_top", always_on_top);
-  d.add("minimize_on_start", minimize_on_start);
-  d.add("beep", beep);
-  d.add("interval_unit", interval_unit);
-  d.add("window_geometry", window_geometry);
-  d.add("macro_repeat", macro_repeat);
-  d.add("macro_speed", macro_speed);
-  d.add("macro_loop_pause_ms", macro_loop_pause_ms);
+  add_fields(d, *this, APP_FIELDS);
   return d;
 }
 

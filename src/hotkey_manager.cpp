@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "stop_event.h"
 
 namespace tivorn {
@@ -37,7 +37,7 @@ HotkeyManager::Mode HotkeyManager::default_mode() {
 HotkeyManager::HotkeyManager(std::function<void(const std::string&)> dispatch,
                              std::shared_ptr<input::Facility> facility, Mode mode,
                              std::string program)
-    : dispatch(std::move(dispatch)),
+    : dispatch_(std::move(dispatch)),
       facility_(std::move(facility)),
       mode_(mode),
       program_(std::move(program)) {}
@@ -48,7 +48,7 @@ HotkeyManager::~HotkeyManager() {
 }
 
 bool HotkeyManager::start() {
-  if (_listener || (_process && !lost_.load())) return true;
+  if (listener_ || (process_ && !lost_.load())) return true;
   error.reset();
   try {
     if (mode_ == Mode::in_process) {
@@ -67,52 +67,52 @@ bool HotkeyManager::start() {
 
 void HotkeyManager::start_in_process() {
   if (!facility_) facility_ = input::system_facility();
-  tracker_ = std::make_unique<detail::ComboTracker>(dispatch);
+  tracker_ = std::make_unique<detail::ComboTracker>(dispatch_);
   auto* tracker = tracker_.get();
   auto listener = facility_->keyboard_listener(
       {[tracker](const KeyEvent& key) { tracker->press(key); },
        [tracker](const KeyEvent& key) { tracker->release(key); }});
   listener->start();
-  _listener = std::move(listener);
+  listener_ = std::move(listener);
 }
 
 void HotkeyManager::start_child() {
   // A pump of an earlier start has been told to end, or ended with its
   // lost child; it does so within one wait.
-  _alive.store(false);
+  alive_.store(false);
   if (pump_.joinable()) pump_.join();
-  _process.reset();
+  process_.reset();
   lost_.store(false);
 
   auto process = std::make_shared<platform::ListenerProcess>(
       program_.empty() ? platform::own_executable() : program_, HOTKEY_LISTENER_MARKER);
-  _process = process;
-  _alive.store(true);
-  pump_ = std::thread([this, process] { _pump(*process); });
+  process_ = process;
+  alive_.store(true);
+  pump_ = std::thread([this, process] { pump(*process); });
 }
 
 void HotkeyManager::stop() {
-  _alive.store(false);
-  if (_listener) {
-    _listener->stop();
-    _listener.reset();
+  alive_.store(false);
+  if (listener_) {
+    listener_->stop();
+    listener_.reset();
   }
-  if (_process) {
-    _process->terminate();
-    _process.reset();
+  if (process_) {
+    process_->terminate();
+    process_.reset();
   }
 }
 
-void HotkeyManager::_pump(platform::ListenerProcess& process) {
+void HotkeyManager::pump(platform::ListenerProcess& process) {
   platform::name_this_thread("tivorn-hotkeys");
   std::string buffer;
-  while (_alive.load()) {
+  while (alive_.load()) {
     const auto output = process.read(buffer, PUMP_WAIT_MS);
     if (output == platform::ListenerProcess::Output::quiet) continue;
     if (output == platform::ListenerProcess::Output::ended) {
       // Unless stop() asked for it, the child is gone by itself: reap it
       // and say so, since no hotkey will arrive any more.
-      if (_alive.load()) {
+      if (alive_.load()) {
         process.terminate();
         lost_.store(true);
         if (on_lost) on_lost();
@@ -123,7 +123,7 @@ void HotkeyManager::_pump(platform::ListenerProcess& process) {
     while ((newline = buffer.find('\n')) != std::string::npos) {
       const std::string combo = buffer.substr(0, newline);
       buffer.erase(0, newline + 1);
-      if (!combo.empty() && dispatch) dispatch(combo);
+      if (!combo.empty() && dispatch_) dispatch_(combo);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
+#include "input_backend.h"
 #include "unicode.h"
 
 namespace tivorn {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "hotkeys.h"
+#include "key_names.h"
 #include "unicode.h"
 
 namespace tivorn {

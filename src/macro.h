@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
 #include "input/facility.h"
+#include "input_backend.h"
 #include "stop_event.h"
 #include "worker_thread.h"
 

@@ -4,7 +4,7 @@
 
 #include "command_line.h"
 #include "gui/run.h"
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -44,4 +44,24 @@ std::vector<std::string> ClickSettings::validate() const {
   return errors;
 }
 
+std::string& Hotkeys::operator[](Command command) {
+  switch (command) {
+    case Command::toggle:
+      return toggle;
+    case Command::panic:
+      return panic;
+    case Command::capture:
+      return capture;
+    case Command::record:
+      return record;
+    case Command::play:
+      break;
+  }
+  return play;
+}
+
+const std::string& Hotkeys::operator[](Command command) const {
+  return const_cast<Hotkeys&>(*this)[command];
+}
+
 }  // namespace tivorn

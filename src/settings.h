@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands.h"
 #include "json.h"
 
 namespace tivorn {
@@ -56,12 +57,17 @@ struct ClickSettings {
   bool operator==(const ClickSettings&) const = default;
 };
 
+// One combo per command ("" for none), each named after its command's word.
 struct Hotkeys {
-  std::string toggle = "f6";
-  std::string panic = "f8";
-  std::string capture = "f7";
-  std::string record = "f9";
-  std::string play = "f10";
+  std::string toggle{entry_of(Command::toggle).default_hotkey};
+  std::string panic{entry_of(Command::panic).default_hotkey};
+  std::string capture{entry_of(Command::capture).default_hotkey};
+  std::string record{entry_of(Command::record).default_hotkey};
+  std::string play{entry_of(Command::play).default_hotkey};
+
+  // The combo of command, for code that walks COMMANDS.
+  std::string& operator[](Command command);
+  const std::string& operator[](Command command) const;
   bool operator==(const Hotkeys&) const = default;
 };
 

@@ -39,11 +39,14 @@ install(FILES ${TIVORN_LINUX_DIR}/tivorn-uinput.conf DESTINATION lib/modules-loa
 
 # Debian ships manual pages compressed with gzip -9n (no name, no time stamp,
 # so the package builds byte for byte the same again).
+# The page names the version of project().
+configure_file(${TIVORN_LINUX_DIR}/tivorn.1.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/tivorn.1 @ONLY)
 set(TIVORN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/tivorn.1.gz)
 add_custom_command(
   OUTPUT ${TIVORN_MAN_PAGE}
-  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${TIVORN_LINUX_DIR}/tivorn.1 ${TIVORN_MAN_PAGE}
-  DEPENDS ${TIVORN_LINUX_DIR}/tivorn.1
+  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_CURRENT_BINARY_DIR}/packaging/tivorn.1
+          ${TIVORN_MAN_PAGE}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/tivorn.1
   COMMENT "Compressing the manual page"
   VERBATIM)
 add_custom_target(tivorn_man_page ALL DEPENDS ${TIVORN_MAN_PAGE})
@@ -52,7 +55,7 @@ install(FILES ${TIVORN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The Debian package: tivorn_<version>+<release>_<arch>.deb in the build
 # folder. It depends on the library versions of the release it was built on
 # (libicu72 on Debian 12, libicu76 on Debian 13), so the release is part of
-# its version ("1.0.0+deb12") and of its file name; a package built on the
+# its version ("<version>+deb12") and of its file name; a package built on the
 # newer release also sorts as the newer one.
 set(TIVORN_DEB_RELEASE "" CACHE STRING "Release tag of the Debian package (empty: from /etc/os-release)")
 if(NOT TIVORN_DEB_RELEASE AND EXISTS /etc/os-release)

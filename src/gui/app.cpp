@@ -47,9 +47,7 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
       [this](const std::string& reason) { inbox.post({"macro_finished", {reason}}); });
   recorder.reset();
   macro = Macro();
-  hotkeys = std::make_unique<HotkeyManager>(
-      [this](const std::string& combo) { inbox.post({"hotkey", {combo}}); }, facility_);
-  hotkeys->on_lost = [this] { inbox.post({"hotkeys_lost", {}}); };
+  _listen_for_hotkeys();
 
   _count = 0;
   _countdown = 0.0;

@@ -5,9 +5,10 @@
 //   views.cpp            both views, resizing, wheel, geometry restore
 //   tabs.cpp             the four tab pages
 //   form.cpp             form ↔ configuration, profiles
-//   status.cpp           inbox polling, status line, click commands
+//   status.cpp           inbox polling, status line, button states
+//   commands.cpp         combos and commands → actions, click commands
 //   picker.cpp           position picker and point list
-//   hotkey_commands.cpp  hotkey assignment and dispatch
+//   hotkey_commands.cpp  hotkey assignment, desktop shortcuts
 //   macro_commands.cpp   record, play, save, load, clear
 #pragma once
 
@@ -22,12 +23,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
+#include "click_engine.h"
 #include "gui/dialogs.h"
 #include "gui/inbox.h"
 #include "gui/labels.h"
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "input/facility.h"
+#include "input_backend.h"
+#include "key_names.h"
 #include "macro.h"
 #include "settings.h"
 #include "shortcuts/desktop_shortcuts.h"
@@ -148,9 +151,22 @@ class TivornApp {
   bool _refresh_pointer();
   void _set_status(const std::string& text, bool active = false);
   void _sync_state();
+
+  // ---- commands (commands.cpp) ----
+  // Makes the hotkey manager, whose combos reach _handle_hotkey.
+  void _listen_for_hotkeys();
+  // A combo pressed anywhere: the new hotkey while one is awaited on the
+  // SETUP page, else the command it is assigned to.
+  void _handle_hotkey(const std::string& combo);
+  // Runs command as its hotkey would; also for commands that name it
+  // instead of pressing its keys (another start's command line, the
+  // desktop's shortcuts).
+  void _run_command(Command command);
   void start_clicking();
   void stop_all();
   void toggle_clicking();
+
+  // ---- engine reports and pointer text (status.cpp) ----
   void _on_tick(long long count);           // engine thread
   void _on_countdown(double seconds_left);  // engine thread
   std::string _mouse_text();
@@ -165,13 +181,8 @@ class TivornApp {
   void _seq_move(int step);
   void _seq_clear();
 
-  // ---- hotkey assignment and dispatch (hotkey_commands.cpp) ----
+  // ---- hotkey assignment and desktop shortcuts (hotkey_commands.cpp) ----
   void _capture_hotkey(const std::string& name);
-  void _handle_hotkey(const std::string& combo);
-  // Runs the command of the hotkey field named ("toggle", …) as its hotkey
-  // would, for commands that name the hotkey instead of pressing its keys
-  // (another start's command line, the desktop's shortcuts).
-  void _run_command(const std::string& field);
   // Asks the desktop to bind the five hotkeys as its own shortcuts, where
   // the session has one to ask (Wayland); presses arrive as commands.
   void _bind_desktop_shortcuts();

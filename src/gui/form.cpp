@@ -13,8 +13,8 @@
 #include "gui/app.h"
 #include "gui/labels.h"
 #include "gui/number_field.h"
-#include "hotkeys.h"
 #include "json.h"
+#include "key_names.h"
 #include "platform/platform.h"
 #include "unicode.h"
 

@@ -13,8 +13,8 @@
 namespace tivorn {
 
 // One entry: a kind followed by its values —
-// ("hotkey", combo), ("command", hotkey field) for a hotkey's command asked
-// for by name, ("shortcuts", status text) when the desktop answered the
+// ("hotkey", combo), ("command", Command as a number) for a command the
+// desktop's shortcuts gave, ("shortcuts", status text) when the desktop answered the
 // request to bind the hotkeys, ("finished", count, reason),
 // ("macro_progress", loop, total), ("macro_finished", reason),
 // ("hotkeys_lost") when the hotkey listener process ended by itself.

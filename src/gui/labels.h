@@ -17,14 +17,6 @@ inline const LabelTable UNIT_LABELS = {{"Millisekunden", "ms"},
                                        {"Sekunden", "s"},
                                        {"Minuten", "min"},
                                        {"Klicks pro Sekunde", "cps"}};
-// Hotkey field of Hotkeys → row label on the SETUP page.
-inline const std::vector<std::pair<std::string, std::string>> HOTKEY_LABELS = {
-    {"toggle", "Start / Stopp"},
-    {"panic", "Not-Aus"},
-    {"capture", "Position merken"},
-    {"record", "Aufnehmen"},
-    {"play", "Abspielen"}};
-
 // The labels of a table, in order.
 inline std::vector<std::string> labels_of(const LabelTable& table) {
   std::vector<std::string> out;

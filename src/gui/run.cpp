@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "gui/permission_notice.h"
-#include "gui/quit_request.h"
 #include "instance/instance.h"
 #include "session/session_watch.h"
 #include "tk/program_path.h"
@@ -72,15 +71,15 @@ int run(const RunParts& parts) {
     send_pending_display_requests(*tk);
     return 1;
   }
-  // Commands from later starts ("tivorn --toggle") take the hotkeys' way
-  // through the inbox; those that came while the window was being built
-  // follow now.
-  instance->on_command([&app](const std::string& word) { app->inbox.post({"command", {word}}); });
+  // Commands from later starts ("tivorn --toggle") arrive on this thread and
+  // run at once; those that came while the window was being built follow
+  // now.
+  instance->on_command([&app](Command command) { app->_run_command(command); });
   {
     const auto close = [&] {
       if (tk->alive()) app->_quit();
     };
-    QuitReceiver receiver(close);
+    if (parts.on_close) parts.on_close(close);
     SessionWatch::Reports reports;
     reports.quit = [&] {
       close();
@@ -95,6 +94,7 @@ int run(const RunParts& parts) {
     // The window is gone and the configuration written: nothing is left to
     // close, and nothing that the display's loss could still interrupt.
     watch->report_to({});
+    if (parts.on_close) parts.on_close({});
   }
   instance->on_command({});
   send_pending_display_requests(*tk);

@@ -17,6 +17,10 @@ struct RunParts {
   Dialogs* dialogs = nullptr;  // unset: Tk's message boxes
   // main's argv[0], for Tcl to know the program's path (tk::find_program).
   const char* argv0 = nullptr;
+  // On the UI thread: once the window is up, the function that closes it
+  // as its close button does; an empty one when it is about to go. Lets a
+  // test end the run from outside.
+  std::function<void(std::function<void()> close)> on_close;
 };
 
 // Runs the window until it is closed; returns the process's exit status.

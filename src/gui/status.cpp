@@ -1,4 +1,4 @@
-// Inbox polling, the status block, the button states and the click commands.
+// Inbox polling, the status block and the button states.
 //
 // Every number shown here is formatted without the C library's locale: the
 // window must show "." as decimal point even when the process runs under a
@@ -185,7 +185,7 @@ void TivornApp::_poll() {
       if (m.kind == "hotkey") {
         _handle_hotkey(m.text(0));
       } else if (m.kind == "command") {
-        _run_command(m.text(0));
+        _run_command(static_cast<Command>(m.number(0)));
       } else if (m.kind == "shortcuts") {
         _set_status(m.text(0));
       } else if (m.kind == "finished") {
@@ -304,46 +304,6 @@ void TivornApp::_sync_state() {
   capture_hint.configure(
       {"-text", "Oder: Maus hinhalten, " + pretty_combo(keys.capture) + " drücken."});
   _fit_to_texts_soon();
-}
-
-void TivornApp::start_clicking() {
-  if (engine->running()) return;
-  if (player->playing() || recorder) {
-    _set_status("Erst Makro stoppen", true);
-    return;
-  }
-  std::optional<AppConfig> collected = _collect_or_report();
-  if (!collected) return;
-  cfg = std::move(*collected);
-  _count = 0;
-  _started_at = NOT_STARTED;
-  try {
-    engine->start(cfg.click);
-  } catch (const std::exception& e) {
-    // No worker thread could be made; the run never began.
-    dialogs->error("Tivorn", e.what());
-    return;
-  }
-  if (cfg.beep) root.call({"bell", "-displayof", "."});
-  if (cfg.minimize_on_start) root.call({"wm", "iconify", "."});
-  _set_status("Läuft", true);
-  _sync_state();
-  // The counters refresh while the run goes on, even with the window iconified.
-  _keep_polling();
-}
-
-void TivornApp::stop_all() {
-  engine->stop();
-  player->stop();
-  if (recorder) toggle_record();
-}
-
-void TivornApp::toggle_clicking() {
-  if (engine->running()) {
-    engine->stop();
-  } else {
-    start_clicking();
-  }
 }
 
 void TivornApp::_on_tick(long long count) {

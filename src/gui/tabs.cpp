@@ -246,15 +246,15 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
   hotkey_labels.clear();
   hotkey_buttons.clear();
   int row = 1;
-  for (const auto& [field, text] : HOTKEY_LABELS) {
-    _lbl(card, text, row);
+  for (const CommandEntry& entry : COMMANDS) {
+    const std::string field(entry.word);
+    _lbl(card, std::string(entry.label), row);
     // At least 16 characters wide, and as wide as a long combination needs.
     tk::Widget value = root.make("ttk::label", card, {"-text", "", "-style", "Panel.TLabel", "-width", -16});
     grid(root, value, row, 1, {"-sticky", "w"});
-    const std::string name = field;
     tk::Widget change = root.make(
         "ttk::button", card,
-        {"-text", "Ändern", "-command", tcl.command([this, name] { _capture_hotkey(name); })});
+        {"-text", "Ändern", "-command", tcl.command([this, field] { _capture_hotkey(field); })});
     grid(root, change, row, 2, {"-sticky", "w", "-pady", 2});
     hotkey_labels[field] = value;
     hotkey_buttons[field] = change;

@@ -1,5 +1,6 @@
 // The program's icon on its windows (title bar, task bar, Alt+Tab). One
-// implementation per platform: win32_window_icon.cpp, x11_window_icon.cpp.
+// implementation per platform: win32_window_icon.cpp, x11_window_icon.cpp,
+// macos_window_icon.cpp.
 #pragma once
 
 #include "tk/tk.h"

@@ -1,7 +1,9 @@
 // The platform-neutral input facility: synthesized pointer, button, scroll
 // and key input, the pointer position, the table of named special keys, and
-// desktop-wide keyboard and mouse listeners. One implementation per platform
-// (x11_*.cpp, win32_*.cpp, quartz_*.cpp) and a scripted one for tests (null.h).
+// desktop-wide keyboard and mouse listeners. One implementation per back end
+// (Linux: x11_*.cpp, wlr_*.cpp for wlroots compositors, uinput_*.cpp for the
+// kernel's input device; win32_*.cpp; quartz_*.cpp on macOS) and a scripted
+// one for tests (null.h).
 #pragma once
 
 #include <functional>

@@ -1,30 +1,26 @@
 #include "instance/instance.h"
 
-#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tivorn {
 
-bool is_remote_command(std::string_view word) {
-  return std::find(std::begin(REMOTE_COMMANDS), std::end(REMOTE_COMMANDS), word) !=
-         std::end(REMOTE_COMMANDS);
-}
-
-void InstanceClaim::on_command(std::function<void(const std::string&)> handler) {
+void InstanceClaim::on_command(std::function<void(Command)> handler) {
   handler_ = std::move(handler);
   while (handler_ && !waiting_.empty()) {
-    const std::string word = std::move(waiting_.front());
+    const Command command = waiting_.front();
     waiting_.pop_front();
-    handler_(word);
+    handler_(command);
   }
 }
 
 void InstanceClaim::receive(std::string_view word) {
-  if (!is_remote_command(word)) return;
+  const std::optional<Command> command = command_named(word);
+  if (!command) return;
   if (handler_) {
-    handler_(std::string(word));
+    handler_(*command);
   } else if (waiting_.size() < MAX_WAITING) {
-    waiting_.emplace_back(word);
+    waiting_.push_back(*command);
   }
 }
 

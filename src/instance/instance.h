@@ -3,7 +3,7 @@
 // ends without touching hotkeys or configuration. The claim dies with the
 // process that holds it, however that ends, so a crash never blocks the
 // next start. One implementation per platform (x11_instance.cpp,
-// win32_instance.cpp).
+// win32_instance.cpp, macos_instance.cpp).
 //
 // The same channel carries commands: "tivorn --toggle" hands the word
 // "toggle" to the running instance, which runs it as if its hotkey had been
@@ -30,20 +30,20 @@ class InstanceClaim {
   // Where commands from later starts go, on the Tk thread. Commands that
   // came before a handler was set are handed to it now, in order; an empty
   // handler makes the claim keep them again.
-  void on_command(std::function<void(const std::string&)> handler);
+  void on_command(std::function<void(Command)> handler);
 
  protected:
   // For the platform's channel, on the Tk thread: a word as it arrived.
   // Anyone on the display can write to the channel, so only the words of
-  // REMOTE_COMMANDS pass; anything else is dropped.
+  // COMMANDS pass; anything else is dropped.
   void receive(std::string_view word);
 
  private:
   // Enough for a burst of key presses while the window is being built;
   // more than that is dropped rather than kept without bound.
   static constexpr std::size_t MAX_WAITING = 16;
-  std::function<void(const std::string&)> handler_;
-  std::deque<std::string> waiting_;
+  std::function<void(Command)> handler_;
+  std::deque<Command> waiting_;
 };
 
 // Called on the Tk thread once the root window exists and before anything

@@ -4,11 +4,11 @@
 // and that a portal that refuses or is missing leaves the window working.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "fake_portal.h"
 #include "gui_fixture.h"
 #include "polling.h"
@@ -20,26 +20,6 @@ namespace {
 using test::FakePortal;
 using test::PrivateBus;
 using test::pump_until;
-
-// Sets environment variables for as long as it lives.
-class Environment {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class DesktopShortcutsTest : public test::GuiTest {
  protected:
@@ -62,7 +42,7 @@ class DesktopShortcutsTest : public test::GuiTest {
   std::string status() { return app_->status_label.cget("-text"); }
 
   PrivateBus bus_;
-  Environment env_;
+  test::ScopedEnvironment env_;
 };
 
 TEST_F(DesktopShortcutsTest, TheFiveHotkeysAreBoundAndAPressRunsItsCommand) {
@@ -125,7 +105,7 @@ TEST_P(Refusals, AreSaidAndTheWindowGoesOnWorking) {
   open();
   ASSERT_TRUE(pump_until(tk_, [&] { return status() == "DESKTOP-KÜRZEL ABGELEHNT"; })) << status();
   // Commands by other ways still work.
-  app_->inbox.post({"command", {std::string("toggle")}});
+  app_->inbox.post({"command", {static_cast<long long>(Command::toggle)}});
   ASSERT_TRUE(pump_until(tk_, [&] { return app_->engine->running(); }));
   app_->stop_all();
   EXPECT_TRUE(app_->engine->join());
@@ -147,9 +127,9 @@ TEST_P(MissingPortal, LeavesTheSessionNoticeAndTheWindowWorking) {
   // Several rounds of the event loop, long enough for a missing portal's
   // error to have come back.
   for (int i = 0; i < 3; ++i) {
-    app_->inbox.post({"command", {std::string("toggle")}});
+    app_->inbox.post({"command", {static_cast<long long>(Command::toggle)}});
     ASSERT_TRUE(pump_until(tk_, [&] { return app_->engine->running(); }));
-    app_->inbox.post({"command", {std::string("toggle")}});
+    app_->inbox.post({"command", {static_cast<long long>(Command::toggle)}});
     ASSERT_TRUE(pump_until(tk_, [&] { return !app_->engine->running(); }));
   }
   EXPECT_NE(status(), "DESKTOP-KÜRZEL ABGELEHNT");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
-#include "hotkeys.h"
+#include "key_names.h"
 
 namespace tivorn {
 namespace {
@@ -204,26 +204,19 @@ TEST_F(HotkeyTest, CommandsByNameRunWhateverKeysAreAssigned) {
   settle(tk_);
   facility_->script_positions({{321, 654}});
 
-  app_->_run_command("toggle");
+  app_->_run_command(Command::toggle);
   ASSERT_TRUE(app_->engine->running());
-  app_->_run_command("panic");
+  app_->_run_command(Command::panic);
   EXPECT_TRUE(app_->engine->join());
   EXPECT_FALSE(app_->engine->running());
 
-  app_->_run_command("capture");
+  app_->_run_command(Command::capture);
   EXPECT_EQ(app_->fx.get(), "321");
-  app_->_run_command("record");
+  app_->_run_command(Command::record);
   EXPECT_NE(app_->recorder, nullptr);
-  app_->_run_command("record");
+  app_->_run_command(Command::record);
   EXPECT_EQ(app_->recorder, nullptr);
 
-  // Unknown names do nothing.
-  app_->_set_status("Bereit");
-  for (const char* name : {"", "quit", "Toggle", "f6"}) {
-    app_->_run_command(name);
-    EXPECT_EQ(status(), "BEREIT") << name;
-    EXPECT_FALSE(app_->engine->running()) << name;
-  }
 }
 
 TEST_F(HotkeyTest, CommandsByNameWaitForNoCaptureButStopAtThePicker) {
@@ -236,9 +229,9 @@ TEST_F(HotkeyTest, CommandsByNameWaitForNoCaptureButStopAtThePicker) {
   // Capture mode waits for keys; a command is none, runs, and leaves the
   // capture waiting.
   app_->_capture_hotkey("play");
-  app_->_run_command("toggle");
+  app_->_run_command(Command::toggle);
   EXPECT_TRUE(app_->engine->running());
-  app_->_run_command("toggle");
+  app_->_run_command(Command::toggle);
   EXPECT_TRUE(app_->engine->join());
   expect_rows("play");
   app_->_handle_hotkey("f11");
@@ -248,8 +241,9 @@ TEST_F(HotkeyTest, CommandsByNameWaitForNoCaptureButStopAtThePicker) {
   app_->_set_status("Bereit");
   app_->_pick("fixed");
   ASSERT_TRUE(app_->_picker.has_value());
-  for (const char* name : {"toggle", "capture", "record", "play"}) {
-    app_->_run_command(name);
+  for (Command command : {Command::toggle, Command::capture, Command::record, Command::play}) {
+    const std::string_view name = entry_of(command).word;
+    app_->_run_command(command);
     EXPECT_FALSE(app_->engine->running()) << name;
     EXPECT_EQ(app_->recorder, nullptr) << name;
     EXPECT_EQ(app_->fx.get(), "1") << name;

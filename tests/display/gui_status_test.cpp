@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "gui_fixture.h"
-#include "hotkeys.h"
+#include "key_names.h"
 #include "polling.h"
 
 namespace tivorn {

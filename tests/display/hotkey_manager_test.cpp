@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "event_log.h"
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "polling.h"
 #include "processes.h"
 #include "xdotool.h"

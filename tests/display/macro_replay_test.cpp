@@ -10,8 +10,8 @@
 
 #include <X11/X.h>
 
-#include "engine.h"
 #include "event_log.h"
+#include "input_backend.h"
 #include "macro.h"
 #include "xdotool.h"
 #include "xprobe.h"

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "temp_dir.h"
+#include "version.h"
 
 namespace tivorn {
 namespace {
@@ -44,7 +45,7 @@ Outcome run_without_display(const std::string& args) {
 TEST(ProgramCommandLine, VersionAndHelpAnswerWithoutADisplay) {
   const Outcome version = run_without_display("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Tivorn 1.0.0\n");
+  EXPECT_EQ(version.out, "Tivorn " + std::string(VERSION) + "\n");
   EXPECT_EQ(version.err, "");
 
   for (const char* help_option : {"--help", "-h"}) {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/quit_request.h"
+#include "quit_request.h"
 #include "tk/tk.h"
 #include "tk_wait.h"
 
@@ -17,6 +17,8 @@ namespace tivorn {
 namespace {
 
 using test::pump_until;
+using test::QuitReceiver;
+using test::request_quit;
 
 class QuitRequest : public ::testing::Test {
  protected:

@@ -14,9 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
+#include "click_engine.h"
 #include "environment.h"
 #include "input/x11_facility.h"
+#include "input_backend.h"
 #include "polling.h"
 #include "xprobe.h"
 

@@ -21,8 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "environment.h"
 #include "event_log.h"
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "polling.h"
 #include "processes.h"
 #include "scripted_keyboard.h"
@@ -38,14 +39,7 @@ using test::child_processes;
 using test::wait_until;
 
 // Sets an environment variable for the stubs this test starts.
-class Env {
- public:
-  Env(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
-  ~Env() { ::unsetenv(name_); }
-
- private:
-  const char* name_;
-};
+using Env = test::ScopedEnvironment;
 
 bool gone(pid_t pid) {
   errno = 0;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "scripted_keyboard.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "instance/remote_command.h"
 #include "gui/session_notice.h"
 #include "settings.h"
+#include "version.h"
 
 namespace tivorn {
 namespace {
@@ -103,7 +104,7 @@ Answer answer(const std::vector<std::string>& args) {
 TEST(CommandLine, AnswersGoToTheRightStreamWithTheRightStatus) {
   const Answer version = answer({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Tivorn 1.0.0\n");
+  EXPECT_EQ(version.out, "Tivorn " + std::string(VERSION) + "\n");
   EXPECT_EQ(version.err, "");
 
   const Answer help = answer({"--help"});
@@ -122,7 +123,8 @@ TEST(CommandLine, AnswersGoToTheRightStreamWithTheRightStatus) {
 }
 
 TEST(CommandLine, EachCommandGoesToTheSenderByItsHotkeyName) {
-  for (std::string_view word : REMOTE_COMMANDS) {
+  for (const CommandEntry& entry : COMMANDS) {
+    const std::string_view word = entry.word;
     SCOPED_TRACE(word);
     std::vector<std::string> sent;
     std::ostringstream out, err;
@@ -148,11 +150,12 @@ TEST(CommandLine, ACommandNobodyTakesGivesOneGermanLineAndStatusOne) {
 }
 
 TEST(CommandLine, TheRunningInstanceTakesOnlyTheFiveWords) {
-  for (std::string_view word : REMOTE_COMMANDS) EXPECT_TRUE(is_remote_command(word)) << word;
+  for (const CommandEntry& entry : COMMANDS)
+    EXPECT_EQ(command_named(entry.word), entry.command) << entry.word;
   for (std::string_view word : {"", "Toggle", "toggle ", "--toggle", "quit", "togglex", "pla"})
-    EXPECT_FALSE(is_remote_command(word)) << word;
+    EXPECT_FALSE(command_named(word)) << word;
   // Bytes beyond the word (a channel that carries more) make it another word.
-  EXPECT_FALSE(is_remote_command(std::string_view("play\0x", 6)));
+  EXPECT_FALSE(command_named(std::string_view("play\0x", 6)));
 }
 
 TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
@@ -172,8 +175,8 @@ TEST(CommandLine, HelpNamesBothOptionsAndTheConfigurationFileInUse) {
   EXPECT_EQ(text.rfind("Aufruf: tivorn", 0), 0u) << text;
   EXPECT_NE(text.find("--help"), std::string::npos);
   EXPECT_NE(text.find("--version"), std::string::npos);
-  for (std::string_view word : REMOTE_COMMANDS)
-    EXPECT_NE(text.find("--" + std::string(word) + " "), std::string::npos) << word;
+  for (const CommandEntry& entry : COMMANDS)
+    EXPECT_NE(text.find("--" + std::string(entry.word) + " "), std::string::npos) << entry.word;
   EXPECT_NE(text.find(std::string(file.begin(), file.end())), std::string::npos) << text;
   // Short enough for a terminal: no line wider than 80 columns.
   std::istringstream lines(text);

@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "click_engine.h"
 #include "input/null.h"
+#include "input_backend.h"
 
 namespace tivorn {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "event_log.h"
-#include "hotkeys.h"
+#include "hotkey_manager.h"
 #include "input/null.h"
 #include "polling.h"
 #include "processes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
 #include "input/null.h"
+#include "input_backend.h"
 
 namespace tivorn {
 namespace {

@@ -21,7 +21,7 @@ class ChannelClaim : public InstanceClaim {
 TEST(InstanceClaim, OnlyTheFiveCommandsReachTheHandlerInOrder) {
   ChannelClaim claim;
   std::vector<std::string> taken;
-  claim.on_command([&](const std::string& word) { taken.push_back(word); });
+  claim.on_command([&](Command command) { taken.emplace_back(entry_of(command).word); });
   const std::string_view arriving[] = {"toggle", "quit", "", "TOGGLE", "panic ",
                                        std::string_view("play\0", 5), "play", "panic"};
   for (std::string_view word : arriving) claim.receive(word);
@@ -34,14 +34,14 @@ TEST(InstanceClaim, CommandsBeforeTheHandlerWaitForIt) {
   claim.receive("bogus");
   claim.receive("capture");
   std::vector<std::string> taken;
-  claim.on_command([&](const std::string& word) { taken.push_back(word); });
+  claim.on_command([&](Command command) { taken.emplace_back(entry_of(command).word); });
   EXPECT_EQ(taken, (std::vector<std::string>{"record", "capture"}));
 
   // Without a handler (the window is going) they wait again, a bounded few.
   claim.on_command({});
   for (int i = 0; i < 1000; ++i) claim.receive("toggle");
   taken.clear();
-  claim.on_command([&](const std::string& word) { taken.push_back(word); });
+  claim.on_command([&](Command command) { taken.emplace_back(entry_of(command).word); });
   EXPECT_GE(taken.size(), 1u);
   EXPECT_LE(taken.size(), 64u);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys.h"
+#include "key_names.h"
 
 namespace tivorn {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
 #include "input/null.h"
+#include "input_backend.h"
 #include "macro.h"
 
 namespace tivorn {

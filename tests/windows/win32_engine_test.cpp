@@ -11,8 +11,9 @@
 #include <map>
 #include <string>
 
-#include "engine.h"
+#include "click_engine.h"
 #include "input/facility.h"
+#include "input_backend.h"
 #include "win_probe.h"
 #include "win_tools.h"
 

@@ -10,12 +10,12 @@
 #include <thread>
 #include <utility>
 
-#include "engine.h"
 #include "environment.h"
 #include "gui/app.h"
-#include "gui/quit_request.h"
 #include "gui/run.h"
+#include "input_backend.h"
 #include "polling.h"
+#include "quit_request.h"
 #include "settings.h"
 #include "tk/tk.h"
 #include "xprobe.h"
@@ -186,6 +186,12 @@ LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path&
   std::function<void()> copy_shown;
 
   RunParts parts;
+  // The driver thread closes the window through request_quit().
+  std::optional<test::QuitReceiver> receiver;
+  parts.on_close = [&receiver](std::function<void()> close) {
+    receiver.reset();
+    if (close) receiver.emplace(std::move(close));
+  };
   parts.make_app = [&](tk::Interp& tk, AppConfig loaded) {
     auto app = std::make_unique<TivornApp>(tk, std::move(loaded), &backend, input::system_facility());
     TivornApp* shown_app = app.get();
@@ -219,7 +225,7 @@ LoadFigures run_load(std::chrono::seconds clicking, const std::filesystem::path&
     failure = drive(clicking, shown, probe, polls, figures);
     // Closed as a signal would close it, from another thread; the request
     // finds no window while it is still coming up.
-    while (!run_returned && !request_quit()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!run_returned && !test::request_quit()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   });
   figures.exit_status = run(parts);
   run_returned = true;

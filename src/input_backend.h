@@ -1,22 +1,14 @@
-// Synthesized input (InputBackend) and the click engine that runs one
-// ClickSettings job at a time on its worker thread.
+// Synthesized input: the seven operations every click and macro goes
+// through (InputBackend) and their implementation over the input facility.
 #pragma once
 
-#include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "input/facility.h"
 #include "settings.h"
-#include "stop_event.h"
-#include "worker_thread.h"
 
 namespace tivorn {
 
@@ -68,46 +60,5 @@ bool key_is_valid(std::string_view name, const input::Facility* facility);
 // words), or nothing.
 std::optional<std::string> key_refusal(std::string_view name);
 std::optional<std::string> key_refusal(std::string_view name, const input::Facility* facility);
-
-inline constexpr double MULTI_CLICK_GAP_S = 0.03;
-inline constexpr int FAILSAFE_CORNER_PX = 3;
-
-class ClickEngine {
- public:
-  explicit ClickEngine(InputBackend& backend,
-                       std::function<void(long long)> on_tick = {},
-                       std::function<void(long long, const std::string&)> on_finished = {},
-                       std::function<void(double)> on_countdown = {});
-  // Stops a run and joins its worker.
-  ~ClickEngine();
-  ClickEngine(const ClickEngine&) = delete;
-  ClickEngine& operator=(const ClickEngine&) = delete;
-
-  bool running() const;
-  bool start(const ClickSettings& settings);
-  void stop();
-  // Waits for the latest worker; true when it has ended (or none exists).
-  bool join(std::optional<double> timeout_s = {});
-
- private:
-  void _run(ClickSettings settings);
-  std::string _loop(const ClickSettings& s);
-  bool _in_failsafe_corner();
-  std::optional<Point> _target(const ClickSettings& s, long long index);
-  bool _perform(const ClickSettings& s, const std::optional<Point>& target);
-
-  InputBackend& backend;
-  std::function<void(long long)> on_tick;
-  std::function<void(long long, const std::string&)> on_finished;
-  std::function<void(double)> on_countdown;
-
-  StopEvent _stop;
-  std::atomic<bool> _running{false};
-  std::mutex _lock;
-  std::mt19937_64 _rng;
-  long long _count = 0;
-  // Last, so that it goes first: the worker ends before what it uses.
-  WorkerThread _thread;
-};
 
 }  // namespace tivorn

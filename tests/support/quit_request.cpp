@@ -1,4 +1,4 @@
-#include "gui/quit_request.h"
+#include "quit_request.h"
 
 #include <tcl.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-namespace tivorn {
+namespace tivorn::test {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool request_quit() {
   return true;
 }
 
-}  // namespace tivorn
+}  // namespace tivorn::test

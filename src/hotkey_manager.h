@@ -1,60 +1,20 @@
-// Key names, key combinations ("ctrl+shift+s") and the hotkey manager that
-// reports every combination pressed anywhere on the desktop.
+// The hotkey manager, which reports every key combination pressed anywhere
+// on the desktop, and the hotkey listener process it may run for that.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <variant>
-#include <vector>
 
 #include "input/facility.h"
+#include "key_names.h"
 #include "platform/platform.h"
 
 namespace tivorn {
-
-// The canonical modifiers, in combo order.
-inline const std::vector<std::string> MODIFIERS = {"ctrl", "alt", "shift", "cmd"};
-
-// Key name of a modifier key (as the listener reports it) → canonical modifier,
-// or nothing for any other name.
-std::optional<std::string> modifier_alias(std::string_view key_name);
-
-// Stable lower-case name of a key event, or nothing.
-std::optional<std::string> key_name(const KeyEvent& key);
-// Canonical combo text; never fails.
-std::string normalize_combo(std::string_view combo);
-// German display text of a combo ("Strg + Umschalt + S", "—" when empty).
-std::string pretty_combo(std::string_view combo);
-
-namespace detail {
-
-// Follows one keyboard listener's presses and releases and emits a combo each
-// time a non-modifier key goes down (auto-repeat presses emit nothing).
-// Held keys are known by their key code, so that a release matches its press
-// whatever modifiers changed in between; modifiers by their names.
-class ComboTracker {
- public:
-  explicit ComboTracker(std::function<void(const std::string&)> emit);
-  void press(const KeyEvent& key);
-  void release(const KeyEvent& key);
-
- private:
-  // The key code of a held key, or its name where the listener gives no code.
-  using HeldKey = std::variant<long, std::string>;
-  static HeldKey held_id(const KeyEvent& key, const std::string& name);
-
-  std::function<void(const std::string&)> emit;
-  std::set<std::string> mods;
-  std::set<HeldKey> down;
-};
-
-}  // namespace detail
 
 // Marker argument with which the program starts its hotkey listener process.
 inline constexpr std::string_view HOTKEY_LISTENER_MARKER = "--tivorn-hotkey-listener";
@@ -97,17 +57,17 @@ class HotkeyManager {
  private:
   void start_in_process();
   void start_child();
-  void _pump(platform::ListenerProcess& process);
+  void pump(platform::ListenerProcess& process);
 
-  std::function<void(const std::string&)> dispatch;
+  std::function<void(const std::string&)> dispatch_;
   std::shared_ptr<input::Facility> facility_;
   Mode mode_;
   std::string program_;
-  std::unique_ptr<input::Listener> _listener;
+  std::unique_ptr<input::Listener> listener_;
   std::unique_ptr<detail::ComboTracker> tracker_;
   // The hotkey listener process; the pump holds it too, until it ends.
-  std::shared_ptr<platform::ListenerProcess> _process;
-  std::atomic<bool> _alive{false};
+  std::shared_ptr<platform::ListenerProcess> process_;
+  std::atomic<bool> alive_{false};
   std::atomic<bool> lost_{false};
   std::thread pump_;
 };

@@ -1,13 +1,12 @@
-// Ending the program from another thread the way the close button does:
-// such a thread calls request_quit(); the window registers its close
-// handler with a QuitReceiver while it runs. (The system's own requests,
-// signals and the end of the session, reach the window through its
-// SessionWatch, session/session_watch.h.)
+// Ending a test's run() from another thread the way the close button does:
+// such a thread calls request_quit(); the window's close handler, which
+// run() hands out through RunParts::on_close, is registered with a
+// QuitReceiver while it runs.
 #pragma once
 
 #include <functional>
 
-namespace tivorn {
+namespace tivorn::test {
 
 // While it exists, request_quit() reaches `quit` on the thread that made the
 // receiver, the UI thread (its Tcl thread). One receiver at a time; make
@@ -27,4 +26,4 @@ class QuitReceiver {
 // window is not up yet, or gone). Not for signal handlers.
 bool request_quit();
 
-}  // namespace tivorn
+}  // namespace tivorn::test
