@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input_backend.h"
+#include "input/held_input.h"
 #include "unicode.h"
 
 namespace tivorn {
@@ -75,7 +76,7 @@ input::Key SystemInputBackend::_key(const std::string& name) const {
       return input::Key::named(std::move(lower));
     }
   }
-  throw input::Error("Unbekannte Taste: '" + trimmed.text + "'");
+  throw input::unknown_key(trimmed.text);
 }
 
 void SystemInputBackend::key_down(const std::string& key) { facility_->press_key(_key(key)); }

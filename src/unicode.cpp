@@ -1,6 +1,7 @@
 #include "unicode.h"
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 #include "unicode_backend.h"
@@ -44,6 +45,8 @@ void append_utf16(std::u16string& out, char32_t cp) {
   }
 }
 
+}  // namespace
+
 std::u16string to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -52,7 +55,18 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-}  // namespace
+std::u16string utf16_of(char32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {};
+  std::u16string out;
+  append_utf16(out, cp);
+  return out;
+}
+
+std::string code_point_text(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
 
 void append(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -167,6 +181,8 @@ char32_t next_or_replacement(std::string_view text, std::size_t& pos) {
   return REPLACEMENT;
 }
 
+}  // namespace
+
 std::string to_utf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -182,8 +198,6 @@ std::string to_utf8(std::u16string_view text) {
   }
   return out;
 }
-
-}  // namespace
 
 Backend backend() {
   return &mappings() == detail::icu() ? Backend::icu : Backend::system;

@@ -6,6 +6,7 @@
 // one for tests (null.h).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +108,14 @@ class Facility {
     return std::nullopt;
   }
 
+  // Lets go of every button and key still held through this facility (and
+  // undoes what it changed to type them), as its destructor does, for a
+  // program that ends without running it: a lost display, the end of the
+  // session. Callable from any thread; gives up when another thread keeps
+  // the facility busy for longer than `wait`. Never throws: on the way out
+  // nobody is left to tell.
+  virtual void release_held(std::chrono::milliseconds wait) = 0;
+
   virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
   virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;
   // A listener (not started) that calls moved on its thread whenever the
@@ -122,6 +131,10 @@ class Facility {
 // The platform's facility, created on first use and shared; fails with
 // input::Error (for example "no X display") when it cannot be used.
 std::shared_ptr<Facility> system_facility();
+// release_held() on the shared facility if it has been made; nothing
+// otherwise (a facility made now would hold nothing, and making one on the
+// way out could wait on a display that has gone).
+void release_system_input(std::chrono::milliseconds wait);
 // Whether system_facility() would succeed.
 bool system_facility_available();
 

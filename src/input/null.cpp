@@ -1,7 +1,6 @@
 #include "input/null.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "unicode.h"
@@ -135,8 +134,18 @@ std::pair<double, double> NullFacility::pointer_position() {
 void NullFacility::move_pointer(int x, int y) {
   record("move " + std::to_string(x) + " " + std::to_string(y));
 }
-void NullFacility::press_button(Button b) { record(std::string("press ") + button_text(b)); }
-void NullFacility::release_button(Button b) { record(std::string("release ") + button_text(b)); }
+// The record of what is held is kept under the lock, the calls recorded
+// without it: a test's hook may call the facility again.
+void NullFacility::press_button(Button b) {
+  record(std::string("press ") + button_text(b));
+  std::lock_guard lock(mutex_);
+  held_.hold(b);
+}
+void NullFacility::release_button(Button b) {
+  record(std::string("release ") + button_text(b));
+  std::lock_guard lock(mutex_);
+  held_.forget(b);
+}
 void NullFacility::scroll(int dx, int dy) {
   record("scroll " + std::to_string(dx) + " " + std::to_string(dy));
 }
@@ -148,25 +157,43 @@ std::string NullFacility::key_text(const Key& key) {
 // name outside the table, and characters that no keyboard types.
 void NullFacility::check(const Key& key) const {
   if (!key.name.empty()) {
-    if (!has_named_key(key.name)) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!has_named_key(key.name)) throw unknown_key(key.name);
     return;
   }
   const char32_t c = key.character;
   const bool has_key = c == U'\n' || c == U'\r' || c == U'\t' || c == U'\b' || c == 0x1B || c == 0x7F;
-  if ((c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) && !has_key) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-    throw Error(std::string("Das Zeichen ") + text + " lässt sich nicht tippen.");
-  }
+  if (!is_typable(c) && !has_key) throw untypable(c);
 }
 
 void NullFacility::press_key(const Key& key) {
   check(key);
   record("key_down " + key_text(key));
+  std::lock_guard lock(mutex_);
+  if (!held_.find(key)) held_.hold(key, key_text(key));
 }
 void NullFacility::release_key(const Key& key) {
   check(key);
   record("key_up " + key_text(key));
+  std::lock_guard lock(mutex_);
+  held_.forget(key);
+}
+
+void NullFacility::release_held(std::chrono::milliseconds) {
+  std::pair<std::vector<std::string>, std::set<Button>> held;
+  {
+    std::lock_guard lock(mutex_);
+    held = held_.take_all();
+  }
+  // A failure the test asked for is not passed on, as on the way out of a
+  // program nobody is told; the others are still recorded.
+  auto quietly = [&](const std::string& line) {
+    try {
+      record(line);
+    } catch (const Error&) {
+    }
+  };
+  for (const std::string& text : held.first) quietly("key_up " + text);
+  for (Button b : held.second) quietly(std::string("release ") + button_text(b));
 }
 
 bool NullFacility::has_named_key(std::string_view lower_name) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/facility.h"
+#include "input/held_input.h"
 
 namespace tivorn::input {
 
@@ -66,6 +67,9 @@ class NullFacility : public Facility {
   void press_key(const Key& key) override;
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
+  // Records the release of every key and button pressed and not released
+  // since, keys first, as "key_up a" and "release left" lines.
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
 
@@ -92,6 +96,7 @@ class NullFacility : public Facility {
   std::optional<std::string> listeners_fail_;
   std::set<std::string> named_keys_;
   std::vector<NullListener*> listeners_;
+  HeldInput<std::string> held_;  // the keys' texts as recorded
 };
 
 }  // namespace tivorn::input

@@ -7,7 +7,7 @@
 #include "input/quartz_keys.h"
 #include "input/quartz_listen.h"
 #include "input/quartz_screen.h"
-#include "input/quartz_text.h"
+#include "unicode.h"
 
 namespace tivorn::input::quartz {
 
@@ -63,31 +63,22 @@ QuartzFacility::QuartzFacility() {
 
 QuartzFacility::~QuartzFacility() {
   std::lock_guard lock(act_);
-  release_all();
+  release_everything();
 }
 
-void QuartzFacility::release_all() {
-  while (!held_keys_.empty()) {
-    const Stroke stroke = held_keys_.begin()->second;
-    held_keys_.erase(held_keys_.begin());
-    try {
-      release_stroke(stroke);
-    } catch (const Error&) {
-      // Refused on the way out; the other keys still get their chance.
-    }
-  }
-  for (Button button : held_buttons_) {
-    try {
-      post_button(button, false, last_click_ ? last_click_->count : 1);
-    } catch (const Error&) {
-    }
-  }
-  held_buttons_.clear();
+void QuartzFacility::release_held(std::chrono::milliseconds wait) {
+  auto lock = lock_within(act_, wait);
+  if (lock.owns_lock()) release_everything();
+}
+
+void QuartzFacility::release_everything() {
+  held_.release_all([&](const Stroke& stroke) { release_stroke(stroke); },
+                    [&](Button button) { post_button(button, false, last_click_ ? last_click_->count : 1); });
 }
 
 CGEventFlags QuartzFacility::held_flags() const {
   CGEventFlags flags = 0;
-  for (const auto& [id, stroke] : held_keys_) flags |= stroke.modifier;
+  for (const auto& [id, stroke] : held_.keys()) flags |= stroke.modifier;
   return flags;
 }
 
@@ -103,12 +94,12 @@ void QuartzFacility::move_pointer(int x, int y) {
   const CGPoint target = clamp_to_displays(x, y);
   CGEventType type = kCGEventMouseMoved;
   CGMouseButton button = kCGMouseButtonLeft;
-  if (held_buttons_.count(Button::left)) {
+  if (held_.holds(Button::left)) {
     type = kCGEventLeftMouseDragged;
-  } else if (held_buttons_.count(Button::right)) {
+  } else if (held_.holds(Button::right)) {
     type = kCGEventRightMouseDragged;
     button = kCGMouseButtonRight;
-  } else if (held_buttons_.count(Button::middle)) {
+  } else if (held_.holds(Button::middle)) {
     type = kCGEventOtherMouseDragged;
     button = kCGMouseButtonCenter;
   }
@@ -138,8 +129,7 @@ void QuartzFacility::press_button(Button button) {
       std::hypot(at.x - last_click_->at.x, at.y - last_click_->at.y) <= MULTI_CLICK_DISTANCE)
     count = last_click_->count + 1;
   last_click_ = Click{button, at, now, count};
-  post_button(button, true, count);
-  held_buttons_.insert(button);  // only once the press is out: a failed one holds nothing
+  held_.press_button(button, [&] { post_button(button, true, count); });
 }
 
 void QuartzFacility::release_button(Button button) {
@@ -151,8 +141,7 @@ void QuartzFacility::release_button(Button button) {
     // does not make the next click a double one.
     last_click_->when = std::chrono::steady_clock::now();
   }
-  post_button(button, false, count);
-  held_buttons_.erase(button);
+  held_.release_button(button, [&] { post_button(button, false, count); });
 }
 
 // One event per step, in lines, as a wheel sends them. Axis 1 is vertical,
@@ -176,7 +165,7 @@ QuartzFacility::Stroke QuartzFacility::stroke_for(const Key& key) const {
   Stroke stroke;
   if (!key.name.empty()) {
     const NamedKey* named = named_key(key.name);
-    if (!named) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!named) throw unknown_key(key.name);
     if (auto refusal = key_refusal(key.name)) throw Error(*refusal);
     stroke.code = named->code;
     stroke.modifier = named->flag;
@@ -188,9 +177,8 @@ QuartzFacility::Stroke QuartzFacility::stroke_for(const Key& key) const {
     stroke.code = *code;
     return stroke;
   }
-  const std::u16string units = utf16_of(c);
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || units.empty())
-    throw Error("Das Zeichen " + code_point_text(c) + " lässt sich nicht tippen.");
+  if (!is_typable(c)) throw untypable(c);
+  const std::u16string units = unicode::utf16_of(c);
 
   const KeyboardLayout layout;
   if (auto placed = place(layout, units)) {
@@ -250,40 +238,31 @@ void QuartzFacility::release_stroke(const Stroke& stroke) {
 
 void QuartzFacility::press_key(const Key& key) {
   std::lock_guard lock(act_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    // Pressed again while held: a repeat of the same key, as auto-repeat does.
-    const Stroke& held = it->second;
-    post_key(held.code, true, held_flags() | held.flags, held.text, true);
-    return;
-  }
-  const Stroke stroke = stroke_for(key);
-  try {
-    press_stroke(stroke);
-  } catch (const Error&) {
-    // Part of the sequence may have gone through: let go of all of it.
-    try {
-      release_stroke(stroke);
-    } catch (const Error&) {
-    }
-    throw;
-  }
-  held_keys_.emplace(id, stroke);
+  held_.press_key(
+      key, [&] { return stroke_for(key); },
+      [&](const Stroke& stroke) {
+        try {
+          press_stroke(stroke);
+        } catch (const Error&) {
+          // Part of the sequence may have gone through: let go of all of it.
+          try {
+            release_stroke(stroke);
+          } catch (const Error&) {
+          }
+          throw;
+        }
+      },
+      [&](const Stroke& held) { post_key(held.code, true, held_flags() | held.flags, held.text, true); });
 }
 
 void QuartzFacility::release_key(const Key& key) {
   std::lock_guard lock(act_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    const Stroke stroke = it->second;
-    held_keys_.erase(it);
-    release_stroke(stroke);
-    return;
-  }
-  // Not pressed through this facility: release the key that types it; there
-  // are no modifiers of ours to let go of.
-  const Stroke stroke = stroke_for(key);
-  post_key(stroke.code, false, held_flags(), stroke.text);
+  held_.release_key(key, [&](const Stroke& stroke) { release_stroke(stroke); }, [&] {
+    // Not pressed through this facility: release the key that types it;
+    // there are no modifiers of ours to let go of.
+    const Stroke stroke = stroke_for(key);
+    post_key(stroke.code, false, held_flags(), stroke.text);
+  });
 }
 
 bool QuartzFacility::has_named_key(std::string_view lower_name) const {

@@ -6,16 +6,15 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apple_quartz.h"
 #include "input/facility.h"
+#include "input/held_input.h"
 
 namespace tivorn::input::quartz {
 
@@ -35,6 +34,7 @@ class QuartzFacility : public Facility {
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
   std::optional<std::string> key_refusal(std::string_view lower_name) const override;
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
@@ -53,7 +53,6 @@ class QuartzFacility : public Facility {
     std::u16string text;         // typed as Unicode text when not empty
     CGEventFlags modifier = 0;   // the flag this key sets while held (modifier keys)
   };
-  using KeyId = std::pair<char32_t, std::string>;
   struct Click {
     Button button;
     CGPoint at;
@@ -68,11 +67,10 @@ class QuartzFacility : public Facility {
   void post_button(Button button, bool down, int64_t click_state);
   void press_stroke(const Stroke& stroke);
   void release_stroke(const Stroke& stroke);
-  void release_all();
+  void release_everything();  // with act_ held
 
   std::mutex act_;  // synthesized input comes from one thread at a time
-  std::set<Button> held_buttons_;       // guarded by act_
-  std::map<KeyId, Stroke> held_keys_;   // guarded by act_
+  HeldInput<Stroke> held_;              // guarded by act_
   std::optional<Click> last_click_;     // guarded by act_
 };
 

@@ -2,7 +2,7 @@
 
 #include "input/quartz_keymap.h"
 #include "input/quartz_keys.h"
-#include "input/quartz_text.h"
+#include "unicode.h"
 
 namespace tivorn::input::quartz {
 
@@ -56,7 +56,7 @@ std::vector<std::pair<bool, KeyEvent>> KeyDescriber::describe(CGEventType type, 
   if (flags & kCGEventFlagMaskAlternate) state |= OPTION_STATE;
   if (flags & kCGEventFlagMaskAlphaShift) state |= CAPS_LOCK_STATE;
   const std::u16string typed = layout.typed(code, state, true);
-  if (printable(typed)) event.char_ = utf8_of(typed);
+  if (printable(typed)) event.char_ = unicode::to_utf8(typed);
   return {{type == kCGEventKeyDown, event}};
 }
 

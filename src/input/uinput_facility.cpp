@@ -1,7 +1,6 @@
 #include "input/uinput_facility.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include <linux/input-event-codes.h>
@@ -38,35 +37,6 @@ std::optional<std::uint16_t> control_key(char32_t c) {
   }
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-std::string untypable(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  const bool printable = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) &&
-                         !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-  const std::string shown = printable ? "„" + utf8(c) + "“ (" + code + ")" : code;
-  return "Das Zeichen " + shown + " lässt sich mit der aktiven Tastaturbelegung nicht tippen.";
-}
-
 // Listeners where the facility has no source for them: uinput cannot read.
 class Unavailable : public Listener {
  public:
@@ -94,16 +64,19 @@ UinputFacility::~UinputFacility() {
   release_everything();
 }
 
+void UinputFacility::release_held(std::chrono::milliseconds wait) {
+  auto lock = lock_within(mutex_, wait);
+  if (lock.owns_lock()) release_everything();
+}
+
+// Each key with its modifiers, the buttons, then any modifier that a refused
+// release left down; a failed write does not keep the others from being tried.
 void UinputFacility::release_everything() {
-  // Keys first (each with its modifiers), then buttons; a failed write does
-  // not keep the others from being tried.
-  for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) {
-    try {
-      release_stroke(it->second);
-    } catch (const Error&) {
-    }
-  }
-  held_keys_.clear();
+  held_.release_all([&](const Stroke& stroke) { release_stroke(stroke); },
+                    [&](std::uint16_t code) {
+                      const Event frame[] = {{EV_KEY, code, 0}, syn()};
+                      pointer_->write(frame);
+                    });
   for (const auto& [code, count] : held_modifiers_) {
     try {
       send_key(code, 0);
@@ -111,14 +84,6 @@ void UinputFacility::release_everything() {
     }
   }
   held_modifiers_.clear();
-  for (std::uint16_t code : held_buttons_) {
-    try {
-      const Event frame[] = {{EV_KEY, code, 0}, syn()};
-      pointer_->write(frame);
-    } catch (const Error&) {
-    }
-  }
-  held_buttons_.clear();
 }
 
 void UinputFacility::set_layout(Layout layout) {
@@ -167,16 +132,18 @@ void UinputFacility::move_pointer(int x, int y) {
 
 void UinputFacility::press_button(Button button) {
   std::lock_guard lock(mutex_);
-  const Event frame[] = {{EV_KEY, button_code(button), 1}, syn()};
-  pointer_->write(frame);
-  held_buttons_.insert(button_code(button));
+  held_.press_button(button_code(button), [&] {
+    const Event frame[] = {{EV_KEY, button_code(button), 1}, syn()};
+    pointer_->write(frame);
+  });
 }
 
 void UinputFacility::release_button(Button button) {
   std::lock_guard lock(mutex_);
-  const Event frame[] = {{EV_KEY, button_code(button), 0}, syn()};
-  pointer_->write(frame);
-  held_buttons_.erase(button_code(button));
+  held_.release_button(button_code(button), [&] {
+    const Event frame[] = {{EV_KEY, button_code(button), 0}, syn()};
+    pointer_->write(frame);
+  });
 }
 
 // One frame per wheel step, as a wheel reports each detent, with the hi-res
@@ -200,13 +167,13 @@ void UinputFacility::scroll(int dx, int dy) {
 Stroke UinputFacility::stroke_for(const Key& key) {
   if (!key.name.empty()) {
     auto code = key_code_for_name(key.name);
-    if (!code) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!code) throw unknown_key(key.name);
     return Stroke{*code, {}};
   }
   if (auto code = control_key(key.character)) return Stroke{*code, {}};
   std::optional<Stroke> stroke;
   if (characters_) stroke = characters_->find(key.character);
-  if (!stroke) throw Error(untypable(key.character));
+  if (!stroke) throw untypable_in_layout(key.character);
   return *stroke;
 }
 
@@ -236,43 +203,35 @@ void UinputFacility::release_stroke(const Stroke& stroke) {
 // compositor has updated its modifier state when the key arrives.
 void UinputFacility::press_key(const Key& key) {
   std::lock_guard lock(mutex_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    // Pressed again while held: a repeat, as auto-repeat reports it.
-    send_key(it->second.code, 2);
-    return;
-  }
-  const Stroke stroke = stroke_for(key);
-  std::vector<std::uint16_t> pressed;
-  try {
-    for (std::uint16_t modifier : stroke.modifiers) {
-      hold_modifier(modifier);
-      pressed.push_back(modifier);
-    }
-    send_key(stroke.code, 1);
-  } catch (...) {
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
-      try {
-        drop_modifier(*it);
-      } catch (const Error&) {
-      }
-    }
-    throw;
-  }
-  held_keys_.emplace(id, stroke);
+  held_.press_key(
+      key, [&] { return stroke_for(key); },
+      [&](const Stroke& stroke) {
+        std::vector<std::uint16_t> pressed;
+        try {
+          for (std::uint16_t modifier : stroke.modifiers) {
+            hold_modifier(modifier);
+            pressed.push_back(modifier);
+          }
+          send_key(stroke.code, 1);
+        } catch (...) {
+          for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
+            try {
+              drop_modifier(*it);
+            } catch (const Error&) {
+            }
+          }
+          throw;
+        }
+      },
+      // A repeat, as auto-repeat reports it.
+      [&](const Stroke& stroke) { send_key(stroke.code, 2); });
 }
 
 void UinputFacility::release_key(const Key& key) {
   std::lock_guard lock(mutex_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    const Stroke stroke = std::move(it->second);
-    held_keys_.erase(it);
-    release_stroke(stroke);
-    return;
-  }
-  // Not pressed through this facility: let go of its key alone.
-  send_key(stroke_for(key).code, 0);
+  held_.release_key(key, [&](const Stroke& stroke) { release_stroke(stroke); },
+                    // Not pressed through this facility: let go of its key alone.
+                    [&] { send_key(stroke_for(key).code, 0); });
 }
 
 bool UinputFacility::has_named_key(std::string_view lower_name) const {

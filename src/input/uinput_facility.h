@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
 #include "input/facility.h"
+#include "input/held_input.h"
 #include "input/pointer_guess.h"
 #include "input/uinput_events.h"
 #include "input/uinput_layout.h"
@@ -62,13 +62,12 @@ class UinputFacility : public Facility {
   void press_key(const Key& key) override;
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
 
  private:
-  using KeyId = std::pair<char32_t, std::string>;
-
   Layout current_layout();
   std::optional<PointerGuess::Point> source_position();
   Stroke stroke_for(const Key& key);
@@ -76,7 +75,7 @@ class UinputFacility : public Facility {
   void hold_modifier(std::uint16_t code);
   void drop_modifier(std::uint16_t code);
   void release_stroke(const Stroke& stroke);
-  void release_everything();
+  void release_everything();  // with mutex_ held
 
   std::mutex mutex_;  // guards everything below and the order of frames
   std::unique_ptr<EventSink> pointer_;
@@ -85,8 +84,7 @@ class UinputFacility : public Facility {
   Sources sources_;
   std::optional<Layout> fixed_layout_;
   PointerGuess position_;  // has its own lock
-  std::set<std::uint16_t> held_buttons_;
-  std::map<KeyId, Stroke> held_keys_;
+  HeldInput<Stroke, std::uint16_t> held_;  // buttons by their codes
   std::map<std::uint16_t, int> held_modifiers_;  // code → number of strokes holding it
 };
 

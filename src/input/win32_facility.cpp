@@ -39,25 +39,19 @@ Win32Facility::Win32Facility() = default;
 
 Win32Facility::~Win32Facility() {
   std::lock_guard lock(act_);
-  release_all();
+  release_everything();
 }
 
-void Win32Facility::release_all() {
-  for (auto& [id, held] : held_keys_) {
-    try {
-      send(held.release, "das Loslassen der Taste");
-    } catch (const Error&) {
-      // Refused on the way out; the other keys still get their chance.
-    }
-  }
-  held_keys_.clear();
-  for (Button button : held_buttons_) {
-    try {
-      send({mouse_input(button_flag(button, false))}, "das Loslassen der Maustaste");
-    } catch (const Error&) {
-    }
-  }
-  held_buttons_.clear();
+void Win32Facility::release_held(std::chrono::milliseconds wait) {
+  auto lock = lock_within(act_, wait);
+  if (lock.owns_lock()) release_everything();
+}
+
+void Win32Facility::release_everything() {
+  held_.release_all([](const Strokes& held) { send(held.release, "das Loslassen der Taste"); },
+                    [](Button button) {
+                      send({mouse_input(button_flag(button, false))}, "das Loslassen der Maustaste");
+                    });
 }
 
 std::pair<double, double> Win32Facility::pointer_position() {
@@ -88,14 +82,14 @@ void Win32Facility::move_pointer(int x, int y) {
 
 void Win32Facility::press_button(Button button) {
   std::lock_guard lock(act_);
-  held_buttons_.insert(button);
-  send({mouse_input(button_flag(button, true))}, "den Mausklick");
+  held_.press_button(button, [&] { send({mouse_input(button_flag(button, true))}, "den Mausklick"); });
 }
 
 void Win32Facility::release_button(Button button) {
   std::lock_guard lock(act_);
-  send({mouse_input(button_flag(button, false))}, "das Loslassen der Maustaste");
-  held_buttons_.erase(button);
+  held_.release_button(button, [&] {
+    send({mouse_input(button_flag(button, false))}, "das Loslassen der Maustaste");
+  });
 }
 
 void Win32Facility::scroll(int dx, int dy) {
@@ -106,38 +100,30 @@ void Win32Facility::scroll(int dx, int dy) {
 
 void Win32Facility::press_key(const Key& key) {
   std::lock_guard lock(act_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    // Pressed again while held: a repeat of the same key, as auto-repeat does.
-    send(it->second.repeat, "den Tastendruck");
-    return;
-  }
-  Strokes strokes = strokes_for(key);
-  try {
-    send(strokes.press, "den Tastendruck");
-  } catch (const Error&) {
-    // Part of the sequence may have gone through: let go of all of it.
-    try {
-      send(strokes.release, "das Loslassen der Taste");
-    } catch (const Error&) {
-    }
-    throw;
-  }
-  held_keys_.emplace(id, Held{std::move(strokes.repeat), std::move(strokes.release)});
+  held_.press_key(
+      key, [&] { return strokes_for(key); },
+      [](const Strokes& strokes) {
+        try {
+          send(strokes.press, "den Tastendruck");
+        } catch (const Error&) {
+          // Part of the sequence may have gone through: let go of all of it.
+          try {
+            send(strokes.release, "das Loslassen der Taste");
+          } catch (const Error&) {
+          }
+          throw;
+        }
+      },
+      [](const Strokes& strokes) { send(strokes.repeat, "den Tastendruck"); });
 }
 
 void Win32Facility::release_key(const Key& key) {
   std::lock_guard lock(act_);
-  const KeyId id{key.character, key.name};
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    // Stays on record if Windows refuses, so that the destructor tries again.
-    send(it->second.release, "das Loslassen der Taste");
-    held_keys_.erase(it);
-    return;
-  }
-  // Not pressed through this facility: release the key that types it;
-  // there are no modifiers of ours to let go of.
-  send(strokes_for(key).key_up, "das Loslassen der Taste");
+  held_.release_key(
+      key, [](const Strokes& held) { send(held.release, "das Loslassen der Taste"); },
+      // Not pressed through this facility: release the key that types it;
+      // there are no modifiers of ours to let go of.
+      [&] { send(strokes_for(key).key_up, "das Loslassen der Taste"); });
 }
 
 bool Win32Facility::has_named_key(std::string_view lower_name) const {

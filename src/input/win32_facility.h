@@ -4,14 +4,14 @@
 // desktop-wide listeners as low-level hooks (see win32_listen.h).
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
 #include "input/facility.h"
+#include "input/held_input.h"
 #include "input/win32_send.h"
+#include "input/win32_typing.h"
 
 namespace tivorn::input::win32 {
 
@@ -30,22 +30,15 @@ class Win32Facility : public Facility {
   void press_key(const Key& key) override;
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
 
  private:
-  // A key pressed through this facility and not yet released.
-  struct Held {
-    Inputs repeat;
-    Inputs release;
-  };
-  using KeyId = std::pair<char32_t, std::string>;
-
-  void release_all();
+  void release_everything();  // with act_ held
 
   std::mutex act_;  // synthesized input comes from one thread at a time
-  std::set<Button> held_buttons_;    // guarded by act_
-  std::map<KeyId, Held> held_keys_;  // guarded by act_
+  HeldInput<Strokes> held_;  // guarded by act_
 };
 
 }  // namespace tivorn::input::win32

@@ -1,9 +1,7 @@
 #include "input/win32_typing.h"
 
-#include <cstdio>
-
+#include "input/held_input.h"
 #include "input/win32_keys.h"
-#include "platform/win32_text.h"
 #include "unicode.h"
 
 namespace tivorn::input::win32 {
@@ -34,20 +32,6 @@ Strokes on_key(WORD vk, const std::vector<WORD>& modifiers, HKL layout) {
     s.release.push_back(key_input(*it, true, layout));
   s.key_up.push_back(key_input(vk, true, layout));
   return s;
-}
-
-// The UTF-16 code units of a character: one, or a surrogate pair beyond the
-// Basic Multilingual Plane.
-std::u16string utf16_units(char32_t c) {
-  const std::wstring units = platform::win32::widen(unicode::encode(c));
-  return std::u16string(units.begin(), units.end());
-}
-
-// "U+20AC" and the like, for messages about one character.
-std::string code_point_text(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
 }
 
 Strokes as_unicode(const std::u16string& units) {
@@ -95,16 +79,13 @@ Strokes strokes_for(const Key& key) {
   const HKL layout = foreground_layout();
   if (!key.name.empty()) {
     const NamedKey* named = named_key(key.name);
-    if (!named) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!named) throw unknown_key(key.name);
     return on_key(named->vk, {}, layout);
   }
   const char32_t c = key.character;
   if (WORD vk = key_for_control(c)) return on_key(vk, {}, layout);
-  // Surrogates and values past U+10FFFF are no characters.
-  const bool no_character = (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || no_character)
-    throw Error("Das Zeichen " + code_point_text(c) + " lässt sich nicht tippen.");
-  const std::u16string units = utf16_units(c);
+  if (!is_typable(c)) throw untypable(c);
+  const std::u16string units = unicode::utf16_of(c);
 
   if (units.size() == 1) {
     const SHORT found = VkKeyScanExW(static_cast<WCHAR>(units[0]), layout);

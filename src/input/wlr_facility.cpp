@@ -2,8 +2,6 @@
 
 #include <linux/input-event-codes.h>
 
-#include <cstdio>
-
 #include "input/x11_keys.h"
 #include "input/x11_listen.h"
 
@@ -20,12 +18,6 @@ std::uint32_t button_code(Button button) {
   return BTN_LEFT;
 }
 
-std::string code_point_text(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
-
 }  // namespace
 
 WlrFacility::WlrFacility() {
@@ -40,19 +32,26 @@ WlrFacility::WlrFacility() {
 
 WlrFacility::~WlrFacility() {
   std::lock_guard lock(mutex_);
+  release_everything();
+}
+
+// The Wayland connection does not depend on XWayland: when X goes away,
+// what Tivorn holds on the compositor is still let go of here.
+void WlrFacility::release_held(std::chrono::milliseconds wait) {
+  auto lock = lock_within(mutex_, wait);
+  if (lock.owns_lock()) release_everything();
+}
+
+void WlrFacility::release_everything() {
   try {
-    release_everything();
+    held_.release_all([&](std::uint32_t keycode) { keyboard_.key(keycode, false); },
+                      [&](std::uint32_t code) { pointer_.button(code, false); });
+    // Whatever else the virtual keyboard has down (it keeps its own count).
+    keyboard_.release_all();
     wayland_.roundtrip();
   } catch (const Error&) {
     // The compositor is gone, and with it whatever was held.
   }
-}
-
-void WlrFacility::release_everything() {
-  for (std::uint32_t code : held_buttons_) pointer_.button(code, false);
-  held_buttons_.clear();
-  keyboard_.release_all();
-  held_keys_.clear();
 }
 
 std::optional<PointerGuess::Point> WlrFacility::x_pointer() {
@@ -102,15 +101,13 @@ void WlrFacility::move_pointer(int x, int y) {
 
 void WlrFacility::press_button(Button button) {
   std::lock_guard lock(mutex_);
-  pointer_.button(button_code(button), true);
-  held_buttons_.insert(button_code(button));
+  held_.press_button(button_code(button), [&] { pointer_.button(button_code(button), true); });
   wayland_.flush();
 }
 
 void WlrFacility::release_button(Button button) {
   std::lock_guard lock(mutex_);
-  pointer_.button(button_code(button), false);
-  held_buttons_.erase(button_code(button));
+  held_.release_button(button_code(button), [&] { pointer_.button(button_code(button), false); });
   wayland_.flush();
 }
 
@@ -128,45 +125,33 @@ void WlrFacility::scroll(int dx, int dy) {
 std::uint32_t WlrFacility::keysym_of(const Key& key) const {
   if (!key.name.empty()) {
     auto keysym = x11::keysym_for_name(key.name);
-    if (!keysym) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!keysym) throw unknown_key(key.name);
     return static_cast<std::uint32_t>(*keysym);
   }
   const auto keysym = x11::keysym_for_char(key.character);
-  if (keysym == 0)
-    throw Error("Das Zeichen " + code_point_text(key.character) + " lässt sich nicht tippen.");
+  if (keysym == 0) throw untypable(key.character);
   return static_cast<std::uint32_t>(keysym);
 }
 
 void WlrFacility::press_key(const Key& key) {
   std::lock_guard lock(mutex_);
-  const KeyId id{key.character, key.name};
-  std::uint32_t keycode = 0;
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    // Pressed again while held: a repeat of the same key.
-    keycode = it->second;
-  } else {
-    keycode = keyboard_.keycode_for(keysym_of(key));
-    held_keys_[id] = keycode;
-  }
-  keyboard_.key(keycode, true);
+  // Pressed again while held: a repeat of the same key.
+  auto press = [&](std::uint32_t keycode) { keyboard_.key(keycode, true); };
+  held_.press_key(key, [&] { return keyboard_.keycode_for(keysym_of(key)); }, press, press);
   wayland_.flush();
 }
 
 void WlrFacility::release_key(const Key& key) {
   std::lock_guard lock(mutex_);
-  const KeyId id{key.character, key.name};
-  std::optional<std::uint32_t> keycode;
-  if (auto it = held_keys_.find(id); it != held_keys_.end()) {
-    keycode = it->second;
-    held_keys_.erase(it);
-  } else {
+  auto release = [&](std::uint32_t keycode) {
+    keyboard_.key(keycode, false);
+    wayland_.roundtrip();
+  };
+  held_.release_key(key, release, [&] {
     // Not pressed through this facility: release the key that types it, if
     // the keymap has one.
-    keycode = keyboard_.known_keycode(keysym_of(key));
-  }
-  if (!keycode) return;
-  keyboard_.key(*keycode, false);
-  wayland_.roundtrip();
+    if (auto keycode = keyboard_.known_keycode(keysym_of(key))) release(*keycode);
+  });
 }
 
 bool WlrFacility::has_named_key(std::string_view lower_name) const {

@@ -12,15 +12,14 @@
 // right.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
 #include "input/facility.h"
+#include "input/held_input.h"
 #include "input/pointer_guess.h"
 #include "input/wlr_connection.h"
 #include "input/wlr_devices.h"
@@ -46,12 +45,12 @@ class WlrFacility : public Facility {
   void press_key(const Key& key) override;
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
 
  private:
-  using KeyId = std::pair<char32_t, std::string>;
   std::uint32_t keysym_of(const Key& key) const;
   std::optional<PointerGuess::Point> x_pointer();
   void release_everything();  // with mutex_ held
@@ -60,8 +59,7 @@ class WlrFacility : public Facility {
   Connection wayland_;
   VirtualPointer pointer_{wayland_};
   VirtualKeyboard keyboard_{wayland_};
-  std::set<std::uint32_t> held_buttons_;
-  std::map<KeyId, std::uint32_t> held_keys_;  // keycodes
+  HeldInput<std::uint32_t, std::uint32_t> held_;  // keycodes and button codes
 
   std::optional<x11::Connection> x_;  // pointer reads through XWayland
   PointerGuess position_;

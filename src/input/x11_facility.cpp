@@ -1,7 +1,6 @@
 #include "input/x11_facility.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,12 +38,6 @@ std::optional<Placement> locate(const Keymap& map, const Key& key, KeySym keysym
   });
 }
 
-std::string code_point_text(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
-
 }  // namespace
 
 X11Facility::X11Facility() = default;
@@ -56,33 +49,20 @@ X11Facility::~X11Facility() {
   release_everything();
 }
 
-void X11Facility::let_go(std::chrono::milliseconds wait) {
-  std::unique_lock lock(act_.mutex(), std::defer_lock);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (!lock.try_lock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+void X11Facility::release_held(std::chrono::milliseconds wait) {
+  auto lock = lock_within(act_.mutex(), wait);
+  if (!lock.owns_lock()) return;
+  try {
+    release_everything();
+    lender_.restore_all();
+  } catch (const std::exception&) {
+    // The server has gone: with it went everything held.
   }
-  release_everything();
-  lender_.restore_all();
 }
 
 void X11Facility::release_everything() {
-  for (unsigned button : held_buttons_) {
-    try {
-      fake_button(button, false);
-    } catch (const Error&) {
-      // The server refused; the next ones are still worth a try.
-    }
-  }
-  held_buttons_.clear();
-  for (auto& [id, held] : held_) {
-    try {
-      release_held(held);
-    } catch (const Error&) {
-    }
-  }
-  held_.clear();
+  held_.release_all([&](Held& held) { release_stroke(held); },
+                    [&](unsigned button) { fake_button(button, false); });
   XSync(act_.display(), False);
 }
 
@@ -130,15 +110,13 @@ void X11Facility::fake_button(unsigned button, bool down) {
 
 void X11Facility::press_button(Button button) {
   std::lock_guard lock(act_.mutex());
-  fake_button(button_number(button), true);
-  held_buttons_.insert(button_number(button));
+  held_.press_button(button_number(button), [&] { fake_button(button_number(button), true); });
   flush();
 }
 
 void X11Facility::release_button(Button button) {
   std::lock_guard lock(act_.mutex());
-  fake_button(button_number(button), false);
-  held_buttons_.erase(button_number(button));
+  held_.release_button(button_number(button), [&] { fake_button(button_number(button), false); });
   flush();
 }
 
@@ -160,12 +138,11 @@ void X11Facility::scroll(int dx, int dy) {
 KeySym X11Facility::keysym_of(const Key& key) const {
   if (!key.name.empty()) {
     auto keysym = keysym_for_name(key.name);
-    if (!keysym) throw Error("Unbekannte Taste: '" + key.name + "'");
+    if (!keysym) throw unknown_key(key.name);
     return *keysym;
   }
   const KeySym keysym = keysym_for_char(key.character);
-  if (keysym == NoSymbol)
-    throw Error("Das Zeichen " + code_point_text(key.character) + " lässt sich nicht tippen.");
+  if (keysym == NoSymbol) throw untypable(key.character);
   return keysym;
 }
 
@@ -176,40 +153,41 @@ void X11Facility::fake_key(KeyCode keycode, bool down) {
 
 void X11Facility::press_key(const Key& key) {
   std::lock_guard lock(act_.mutex());
-  const KeyId id{key.character, key.name};
-  if (auto it = held_.find(id); it != held_.end()) {
-    // Pressed again while held: a repeat of the same key, as auto-repeat does.
-    fake_key(it->second.keycode, true);
-    flush();
-    return;
-  }
-  const KeySym keysym = keysym_of(key);
-  Held held;
-  const Keymap map = Keymap::fetch(act_.display());
-  if (auto keycode = lender_.reuse(map, keysym)) {
-    held.keycode = *keycode;
-    held.lent_for = keysym;
-  } else {
-    if (auto placement = locate(map, key, keysym)) {
-      held.keycode = placement->keycode;
-      held.modifiers = placement->modifiers;
-    } else {
-      held.keycode = lender_.lend(map, keysym);
-      held.lent_for = keysym;
-    }
-  }
-  try {
-    for (KeyCode modifier : held.modifiers) fake_key(modifier, true);
-    fake_key(held.keycode, true);
-    flush();
-  } catch (...) {
-    release_held(held);
-    throw;
-  }
-  held_.emplace(id, std::move(held));
+  held_.press_key(
+      key,
+      [&] {
+        const KeySym keysym = keysym_of(key);
+        Held held;
+        const Keymap map = Keymap::fetch(act_.display());
+        if (auto keycode = lender_.reuse(map, keysym)) {
+          held.keycode = *keycode;
+          held.lent_for = keysym;
+        } else if (auto placement = locate(map, key, keysym)) {
+          held.keycode = placement->keycode;
+          held.modifiers = placement->modifiers;
+        } else {
+          held.keycode = lender_.lend(map, keysym);
+          held.lent_for = keysym;
+        }
+        return held;
+      },
+      [&](Held& held) {
+        try {
+          for (KeyCode modifier : held.modifiers) fake_key(modifier, true);
+          fake_key(held.keycode, true);
+          flush();
+        } catch (...) {
+          release_stroke(held);
+          throw;
+        }
+      },
+      [&](Held& held) {
+        fake_key(held.keycode, true);
+        flush();
+      });
 }
 
-void X11Facility::release_held(Held& held) {
+void X11Facility::release_stroke(Held& held) {
   const KeySym lent_for = std::exchange(held.lent_for, NoSymbol);
   try {
     fake_key(held.keycode, false);
@@ -224,20 +202,15 @@ void X11Facility::release_held(Held& held) {
 
 void X11Facility::release_key(const Key& key) {
   std::lock_guard lock(act_.mutex());
-  const KeyId id{key.character, key.name};
-  if (auto it = held_.find(id); it != held_.end()) {
-    Held held = std::move(it->second);
-    held_.erase(it);
-    release_held(held);
-    return;
-  }
-  // Not pressed through this facility: release the key that types it, if
-  // the layout has one; there is nothing to restore.
-  const KeySym keysym = keysym_of(key);
-  const auto placement = locate(Keymap::fetch(act_.display()), key, keysym);
-  if (!placement) return;
-  fake_key(placement->keycode, false);
-  sync();
+  held_.release_key(key, [&](Held& held) { release_stroke(held); }, [&] {
+    // Not pressed through this facility: release the key that types it, if
+    // the layout has one; there is nothing to restore.
+    const KeySym keysym = keysym_of(key);
+    const auto placement = locate(Keymap::fetch(act_.display()), key, keysym);
+    if (!placement) return;
+    fake_key(placement->keycode, false);
+    sync();
+  });
 }
 
 bool X11Facility::has_named_key(std::string_view lower_name) const {

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <chrono>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "input/facility.h"
+#include "input/held_input.h"
 #include "input/x11_connection.h"
 #include "input/x11_lender.h"
 
@@ -24,11 +23,6 @@ class X11Facility : public Facility {
   // keycodes their old mapping back at once, without the grace period.
   ~X11Facility() override;
 
-  // What the destructor does, for a program that ends without it (a lost
-  // display): releases everything held and restores lent keycodes, unless
-  // another thread keeps the connection busy for longer than `wait`.
-  void let_go(std::chrono::milliseconds wait);
-
   std::pair<double, double> pointer_position() override;
   void move_pointer(int x, int y) override;
   void press_button(Button button) override;
@@ -37,6 +31,8 @@ class X11Facility : public Facility {
   void press_key(const Key& key) override;
   void release_key(const Key& key) override;
   bool has_named_key(std::string_view lower_name) const override;
+  // Also gives lent keycodes their old mapping back at once.
+  void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
@@ -48,12 +44,10 @@ class X11Facility : public Facility {
     std::vector<KeyCode> modifiers;  // released after the key, in reverse
     KeySym lent_for = NoSymbol;      // keysym of a lent keycode, to give back
   };
-  using KeyId = std::pair<char32_t, std::string>;
-
   KeySym keysym_of(const Key& key) const;
   void fake_key(KeyCode keycode, bool down);
   void fake_button(unsigned button, bool down);
-  void release_held(Held& held);
+  void release_stroke(Held& held);
   void release_everything();  // with act_'s mutex held
   void sync();
   void flush();
@@ -61,8 +55,7 @@ class X11Facility : public Facility {
   Connection query_;  // pointer reads (UI thread)
   Connection act_;    // synthesized input (one worker at a time)
   KeycodeLender lender_{act_};   // used with act_'s mutex held
-  std::map<KeyId, Held> held_;  // guarded by act_'s mutex
-  std::set<unsigned> held_buttons_;  // X button numbers; guarded by act_'s mutex
+  HeldInput<Held, unsigned> held_;  // X button numbers; guarded by act_'s mutex
 };
 
 }  // namespace tivorn::input::x11

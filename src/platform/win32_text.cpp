@@ -1,30 +1,23 @@
 #include "platform/win32_text.h"
 
+#include "unicode.h"
+
 namespace tivorn::platform::win32 {
 
+// The conversions of the program's own, so that Windows and the Mac turn
+// the same ill-formed text into the same replacement characters.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t holds UTF-16");
+
 std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), needed);
-  return out;
+  const std::u16string units = unicode::to_utf16(utf8);
+  return std::wstring(units.begin(), units.end());
 }
 
 std::string narrow(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int size = static_cast<int>(utf16.size());
-  const int needed =
-      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), needed, nullptr, nullptr);
-  return out;
+  return unicode::to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
 }
 
-std::string narrow(std::u16string_view utf16) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t holds UTF-16");
-  return narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(utf16.data()), utf16.size()));
-}
+std::string narrow(std::u16string_view utf16) { return unicode::to_utf8(utf16); }
 
 std::string system_message(DWORD code) {
   wchar_t* text = nullptr;

@@ -21,6 +21,8 @@
 #include <memory>
 #include <utility>
 
+#include "input/facility.h"
+
 namespace tivorn {
 
 namespace {
@@ -120,6 +122,9 @@ int run_quit(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
   if (current && current->reports.quit) {
     const auto quit = current->reports.quit;
     quit();
+    // Like Windows, the window server keeps posted input held after the
+    // process has gone: nothing a late worker pressed may stay down.
+    input::release_system_input(RELEASE_WAIT);
   }
   return TCL_OK;
 }

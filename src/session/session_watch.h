@@ -4,7 +4,8 @@
 // reports to the functions the window gives it and knows nothing else of
 // the window.
 //
-// - Requests to quit reach Reports::quit on the UI thread. On Linux these
+// - Requests to quit reach Reports::quit on the UI thread; after it the input
+//   facility lets go of whatever is still held through it. On Linux these
 //   are SIGTERM, SIGINT and SIGHUP (logout, shutdown, kill, Ctrl+C in the
 //   terminal): the signal handler only writes to a pipe that the UI thread's
 //   event loop watches, and the UI thread does the rest. A signal that was
@@ -28,6 +29,7 @@
 //   left to release. Windows has no display connection to lose.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "tk/tk.h"
@@ -40,6 +42,11 @@ inline constexpr int DISPLAY_LOST_STATUS = 3;
 // seconds; Windows gives a program about five seconds at the end of a
 // session before it offers the user to end it by force.
 inline constexpr double SESSION_END_JOIN_S = 2.0;
+
+// How long a watch waits for a worker to finish its input before the input
+// facility lets go of everything still held on the way out (a worker the
+// quit function could not join in time, or a lost display).
+inline constexpr std::chrono::milliseconds RELEASE_WAIT{1000};
 
 class SessionWatch {
  public:

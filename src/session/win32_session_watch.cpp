@@ -3,7 +3,8 @@
 // and after WM_ENDSESSION returns the process may be ended at any moment.
 // Unlike an X server, Windows does not release the keys and buttons that a
 // dead process pressed through SendInput, so the window's quit function
-// stops, releases and saves while WM_ENDSESSION is handled.
+// stops, releases and saves while WM_ENDSESSION is handled, and the input
+// facility then lets go of anything a worker still held.
 //
 // Tk's own window procedure turns WM_QUERYENDSESSION into the protocol
 // WM_SAVE_YOURSELF, but a handler that destroys the window there makes the
@@ -18,6 +19,8 @@
 
 #include <stdexcept>
 #include <utility>
+
+#include "input/facility.h"
 
 namespace tivorn {
 
@@ -47,6 +50,8 @@ LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         } catch (...) {
           // The session ends in any case; nobody is left to tell.
         }
+        // A worker that quit could not join in time may still hold a key.
+        input::release_system_input(RELEASE_WAIT);
       }
       return 0;
     case WM_NCDESTROY:

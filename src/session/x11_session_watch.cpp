@@ -34,7 +34,7 @@
 #include <string>
 #include <utility>
 
-#include "input/x11_facility.h"
+#include "input/facility.h"
 
 namespace tivorn {
 
@@ -48,9 +48,6 @@ constexpr unsigned char DISPLAY_LOST_MARK = 0;
 // How long a thread that found the display gone waits for the UI thread to
 // save and end the process, before it ends the process unsaved.
 constexpr long UI_THREAD_WAIT_MS = 10000;
-// How long the UI thread waits for a worker to finish its input before it
-// lets go of everything on the way out.
-constexpr std::chrono::milliseconds LET_GO_WAIT{1000};
 
 // The pipe lives as long as the process: a signal handler still running on
 // another thread while a watch ends must never write into a descriptor that
@@ -131,17 +128,11 @@ void sleep_ms(long ms) {
 bool on_ui_thread() { return pthread_equal(pthread_self(), ui_thread) != 0; }
 
 // Where only some of the program's connections broke (a client killed by
-// xkill, say) the server lives on: the facility lets go of what it holds
-// and gives lent keycodes back, as it would on a normal end. On a dead
-// server this meets the next I/O error, which ends the process.
-void let_go_of_everything() {
-  try {
-    auto facility = std::dynamic_pointer_cast<input::x11::X11Facility>(input::system_facility());
-    if (facility) facility->let_go(LET_GO_WAIT);
-  } catch (const std::exception&) {
-    // No facility to be had: nothing of ours is held.
-  }
-}
+// xkill, or XWayland gone while the input goes to the compositor) the input
+// still has a way to go: the facility lets go of what it holds and undoes
+// what it changed to type, as it would on a normal end. On a dead X server
+// this meets the next I/O error, which ends the process.
+void let_go_of_everything() { input::release_system_input(RELEASE_WAIT); }
 
 // On the UI thread: save what can be saved, let go of everything and end
 // the process. A second I/O error on the way (the save must not touch the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <ostream>
+#include <set>
 #include <thread>
 
 namespace tivorn::contract {
@@ -199,6 +200,37 @@ TEST_P(FacilityContract, HeldKeysStayHeldUntilReleasedAndRepeatWhenPressedAgain)
     expected.push_back("key_up shift");
   }
   EXPECT_EQ(arrived_as({"key_"}, expected), expected);
+}
+
+// What a program on its way out asks for (a lost display, the end of the
+// session): everything held through the facility is let go of, once, and
+// the facility goes on working.
+TEST_P(FacilityContract, ReleaseHeldLetsGoOfEverythingOnce) {
+  facility().move_pointer(300, 200);
+  observer->arrived();
+  observer->clear();
+  facility().press_button(Button::left);
+  facility().press_key(Key::of_char(U'A'));
+  facility().press_key(Key::named("f6"));
+  facility().press_key(Key::named("f6"));
+  facility().release_held(std::chrono::seconds(5));
+  const bool shift = observer->adds_modifiers_for_characters();
+  // The order among the releases is the facility's own.
+  std::multiset<std::string> expected = {"release left 300 200", "key_up A", "key_up f6"};
+  if (shift) expected.insert("key_up shift");
+  auto releases = [](const std::vector<std::string>& lines) {
+    const auto ups = with_prefix(lines, {"release ", "key_up "});
+    return std::multiset<std::string>(ups.begin(), ups.end());
+  };
+  observer->wait_until([&](const auto& lines) { return releases(lines) == expected; });
+  EXPECT_EQ(releases(observer->arrived()), expected);
+  EXPECT_EQ(observer->held(), std::set<std::string>{});
+
+  observer->clear();
+  facility().release_held(std::chrono::seconds(5));
+  type(Key::named("f6"));
+  const std::vector<std::string> again = {"key_down f6", "key_up f6"};
+  EXPECT_EQ(arrived_as({"key_", "press ", "release "}, again), again);
 }
 
 // Positions outside the screen never wrap around: they go to the nearest

@@ -5,7 +5,7 @@
 #include "facility_contract.h"
 #include "input/quartz_keymap.h"
 #include "input/quartz_keys.h"
-#include "input/quartz_text.h"
+#include "unicode.h"
 #include "quartz_sim.h"
 
 namespace tivorn {
@@ -22,11 +22,11 @@ std::string typed_by(int keycode, CGEventFlags flags, bool caps_lock) {
   if (flags & kCGEventFlagMaskAlternate) state |= input::quartz::OPTION_STATE;
   if (caps_lock) state |= input::quartz::CAPS_LOCK_STATE;
   const input::quartz::KeyboardLayout layout;
-  return input::quartz::utf8_of(layout.typed(static_cast<CGKeyCode>(keycode), state, true));
+  return unicode::to_utf8(layout.typed(static_cast<CGKeyCode>(keycode), state, true));
 }
 
 std::string key_text(int keycode, CGEventFlags flags, const std::u16string& text, bool caps_lock) {
-  if (!text.empty()) return input::quartz::utf8_of(text);
+  if (!text.empty()) return unicode::to_utf8(text);
   if (auto name = input::quartz::name_for_code(static_cast<CGKeyCode>(keycode))) return common_key_name(*name);
   return typed_by(keycode, flags, caps_lock);
 }

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
+#include "input_backend.h"
 #include "input/quartz_facility.h"
 #include "quartz_sim.h"
 

@@ -132,6 +132,23 @@ SwayRig::SwayRig() {
 
 SwayRig::~SwayRig() { stop(); }
 
+// sway starts XWayland itself, through a double fork that leaves it no
+// parent of the rig's but sway's process group: the process of that name in
+// the group. /proc/N/stat reads "pid (comm) state ppid pgrp ...".
+pid_t SwayRig::xwayland_pid() const {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = read_file(entry.path() / "stat");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    if (stat.substr(open + 1, close - open - 1) != "Xwayland") continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = -1, group = -1;
+    if (rest >> state >> parent >> group && group == pid_) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
 void SwayRig::stop() {
   if (pid_ > 0) {
     ::kill(-pid_, SIGTERM);

@@ -33,6 +33,8 @@ class SwayRig {
   // caller); true when it succeeded.
   bool swaymsg(const std::string& arguments) const;
   std::string log() const;
+  // The process id of sway's XWayland; -1 when it has none (any more).
+  pid_t xwayland_pid() const;
 
  private:
   void grant_x_to_root() const;
