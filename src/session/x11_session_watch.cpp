@@ -1,15 +1,12 @@
 // Signals and lost X connections on Linux.
 //
-// Signals: the handler writes the signal's number into a pipe and does
-// nothing else (write is async-signal-safe; Tcl's own async marks take a
-// mutex in Tcl 8.6). The pipe's reading end is a Tcl file handler of the UI
-// thread, so the window's quit function runs from the event loop, where the
-// close button's handler would run too.
+// Signals reach the window's quit function on the UI thread through
+// posix_quit_signals (a pipe that the event loop watches).
 //
 // Lost display: Xlib calls the I/O error handler on whichever thread met the
 // error, and ends the process itself if the handler returns. Only the UI
 // thread may read the form (Tcl belongs to it), so another thread writes a
-// mark into the same pipe and waits; the UI thread's own connection to the
+// mark into the signals' pipe and waits; the UI thread's own connection to the
 // dead server fails at the same time, so it normally arrives in the handler
 // by itself at once. It saves, lets the input facility release what it
 // holds (which only gets through where the server lives on), and ends the
@@ -17,9 +14,7 @@
 // handlers, which talk to the dead display and would land here again.
 #include "session/session_watch.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,25 +30,18 @@
 #include <utility>
 
 #include "input/facility.h"
+#include "session/posix_quit_signals.h"
 
 namespace tivorn {
 
 namespace {
 
-constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
 // The mark another thread writes into the pipe when it found the display
 // gone; signal numbers are never 0.
 constexpr unsigned char DISPLAY_LOST_MARK = 0;
 // How long a thread that found the display gone waits for the UI thread to
 // save and end the process, before it ends the process unsaved.
 constexpr long UI_THREAD_WAIT_MS = 10000;
-
-// The pipe lives as long as the process: a signal handler still running on
-// another thread while a watch ends must never write into a descriptor that
-// has meanwhile been reused for something else.
-std::atomic<int> pipe_read{-1};
-std::atomic<int> pipe_write{-1};
 
 // The thread of the current watch; other threads read it in the I/O error
 // handler, so it is written only while that handler is not installed.
@@ -62,10 +50,8 @@ pthread_t ui_thread{};
 // Set and read on the UI thread only (or before the handlers exist).
 struct WatchState {
   SessionWatch::Reports reports;
-  struct sigaction old_actions[SIGNAL_COUNT]{};
-  bool installed[SIGNAL_COUNT]{};
+  std::optional<session::QuitSignals> signals;
   XIOErrorHandler old_io_handler = nullptr;
-  bool watching_pipe = false;
   bool in_last_words = false;
   std::optional<bool> saved;  // what the last words achieved so far
 };
@@ -73,28 +59,6 @@ WatchState* state = nullptr;
 
 // Set by the one thread that ends the process after a lost display.
 std::atomic<bool> ending{false};
-
-void open_pipe_once() {
-  if (pipe_read.load() >= 0) return;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  pipe_read = fds[0];
-  pipe_write = fds[1];
-}
-
-void write_mark(unsigned char mark) {
-  const int fd = pipe_write.load();
-  if (fd < 0) return;
-  // A full pipe already holds enough marks to wake the UI thread.
-  const ssize_t written = write(fd, &mark, 1);
-  (void)written;
-}
-
-extern "C" void on_quit_signal(int signal_number) {
-  const int saved_errno = errno;
-  write_mark(static_cast<unsigned char>(signal_number));
-  errno = saved_errno;
-}
 
 void sleep_ms(long ms) {
   timespec rest{ms / 1000, (ms % 1000) * 1000000L};
@@ -154,38 +118,22 @@ void let_go_of_everything() { input::release_system_input(RELEASE_WAIT); }
 
 int on_io_error(Display*) {
   if (on_ui_thread()) last_words();
-  write_mark(DISPLAY_LOST_MARK);
+  session::QuitSignals::write_mark(DISPLAY_LOST_MARK);
   sleep_ms(UI_THREAD_WAIT_MS);
   // The UI thread neither came nor is saving: end the process unsaved.
   if (ending.exchange(true)) wait_for_the_end();
   end_process(std::nullopt);
 }
 
-// No window takes the signal (none yet, or none any more): it does what it
-// did before the watch.
-void pass_on(int signal_number) {
-  for (int i = 0; i < SIGNAL_COUNT; ++i) {
-    if (QUIT_SIGNALS[i] != signal_number || !state->installed[i]) continue;
-    sigaction(signal_number, &state->old_actions[i], nullptr);
-    state->installed[i] = false;
-    raise(signal_number);
-  }
-}
-
-void on_pipe_readable(ClientData, int) {
-  unsigned char marks[64];
-  ssize_t count;
-  while ((count = read(pipe_read.load(), marks, sizeof marks)) > 0) {
-    for (ssize_t i = 0; i < count && state != nullptr; ++i) {
-      if (marks[i] == DISPLAY_LOST_MARK) last_words();
-      if (state->reports.quit) {
-        // A copy: quit may well give the watch new reports.
-        const std::function<void()> quit = state->reports.quit;
-        quit();
-      } else {
-        pass_on(marks[i]);
-      }
-    }
+void on_mark(unsigned char mark) {
+  if (mark == DISPLAY_LOST_MARK) last_words();
+  if (state->reports.quit) {
+    // A copy: quit may well give the watch new reports.
+    const std::function<void()> quit = state->reports.quit;
+    quit();
+  } else if (state->signals) {
+    // No window takes the signal (none yet, or none any more).
+    state->signals->pass_on(mark);
   }
 }
 
@@ -196,33 +144,11 @@ SessionWatch::SessionWatch(tk::Interp&) {
   ui_thread = pthread_self();
   state->old_io_handler = XSetIOErrorHandler(on_io_error);
 
-  open_pipe_once();
-  const int fd = pipe_read.load();
-  if (fd < 0) return;  // no pipe: signals keep their usual effect
-  unsigned char stale[64];
-  while (read(fd, stale, sizeof stale) > 0) {
-  }
-  Tcl_CreateFileHandler(fd, TCL_READABLE, on_pipe_readable, nullptr);
-  state->watching_pipe = true;
-
-  struct sigaction action {};
-  action.sa_handler = on_quit_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < SIGNAL_COUNT; ++i) {
-    struct sigaction& old = state->old_actions[i];
-    if (sigaction(QUIT_SIGNALS[i], nullptr, &old) != 0) continue;
-    // Started with the signal ignored (nohup): the user asked for that.
-    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
-    state->installed[i] = sigaction(QUIT_SIGNALS[i], &action, nullptr) == 0;
-  }
+  state->signals.emplace(on_mark);
 }
 
 SessionWatch::~SessionWatch() {
-  for (int i = 0; i < SIGNAL_COUNT; ++i) {
-    if (state->installed[i]) sigaction(QUIT_SIGNALS[i], &state->old_actions[i], nullptr);
-  }
-  if (state->watching_pipe) Tcl_DeleteFileHandler(pipe_read.load());
+  state->signals.reset();
   XSetIOErrorHandler(state->old_io_handler);
   delete std::exchange(state, nullptr);
 }
