@@ -1,6 +1,6 @@
 #include "input/held_input.h"
 
-#include "unicode.h"
+#include "utf.h"
 
 namespace tivorn::input {
 

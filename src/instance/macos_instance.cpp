@@ -21,7 +21,7 @@
 //                        each other's socket away.
 //
 // A later start connects, writes one word ("raise", or one of
-// REMOTE_COMMANDS) and closes its side. Both ends check that the other runs
+// COMMANDS) and closes its side. Both ends check that the other runs
 // as the same user (getpeereid), and neither follows a symbolic link or
 // uses a file that belongs to someone else.
 #include <errno.h>
@@ -339,7 +339,7 @@ std::unique_ptr<InstanceClaim> claim_instance(tk::Interp& tk) {
 }
 
 bool send_to_instance(std::string_view command) {
-  if (!is_remote_command(command)) return false;
+  if (!command_named(command)) return false;
   const std::optional<Paths> where = paths();
   return where && send_word(where->socket, command);
 }

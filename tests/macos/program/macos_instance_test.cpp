@@ -43,9 +43,9 @@ class MacInstance : public ::testing::Test {
   // The words that reach the claim's handler, which must run on this (the
   // Tk) thread.
   void listen(InstanceClaim& claim) {
-    claim.on_command([this](const std::string& word) {
+    claim.on_command([this](Command command) {
       EXPECT_EQ(std::this_thread::get_id(), tk_thread);
-      words.push_back(word);
+      words.emplace_back(entry_of(command).word);
     });
   }
   bool heard(const std::vector<std::string>& expected) {
