@@ -112,7 +112,9 @@ class MacProgram : public ::testing::Test {
                    // Input Monitoring withheld: the hotkeys cannot listen,
                    // the commands from the terminal are the way in.
                    "TIVORN_SIM_REFUSE=listen", "LANG=de_DE.UTF-8"};
-    for (const char* name : {"DISPLAY", "PATH"})
+    // The sanitizers' settings (make asan, make tsan) reach the program too.
+    for (const char* name :
+         {"DISPLAY", "PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
       if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
 
     AppConfig config;
