@@ -7,7 +7,7 @@
 # fuzz-smoke and fuzz-long (libFuzzer targets for the file and text readers;
 # the long run grows fuzz/corpus), screenshots
 # (pictures of every tab under Xvfb, and under Wine beside them), bench
-# (speed figures), package (the Debian package of this release in build/),
+# (speed figures), package (the Debian package of this release in build-package/),
 # test-fresh (both set-up commands in fresh Debian 12 and 13 roots).
 #
 # The packages each kind of work needs, by release: packaging/linux/packages.
@@ -136,12 +136,17 @@ bench: build
 	tests/with-xvfb ./$(BUILD)/bench/load
 	tests/with-xvfb ./$(BUILD)/bench/idle
 
-# The Debian package, its dependencies found by dpkg-shlibdeps. CPack first
-# makes sure the whole build is up to date (one job at a time), so the
-# parallel build runs before it. make test builds the package too (CTest
-# fixture package_build) and installs it into a scratch root.
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, its dependencies found by dpkg-shlibdeps, from a build
+# of the program alone in $(PACKAGE_BUILD). CPack first makes sure that build
+# is up to date (one job at a time), so the parallel build runs before it.
+# make test builds the package too (CTest fixture package_build) and
+# installs it into a scratch root.
+PACKAGE_BUILD := $(BUILD)-package
+package: deps-run
+	@$(INSTALL) package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Both set-up commands in fresh debootstrap roots of Debian 12 and 13 (a
 # clone of HEAD in each; roots and logs in ~/.cache/tivorn/fresh). Not part
@@ -151,7 +156,7 @@ test-fresh: deps
 	tests/fresh/test-fresh
 
 clean: clean-windows
-	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(BUILD)-package $(FUZZ_BUILD)
 
 # --- Windows: cross-built with mingw-w64, tested under Wine ------------------
 #   make windows        dist/tivorn-<version>-windows-x64.zip

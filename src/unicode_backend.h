@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ struct IcuFunctions {
 // is_white_space: without it a fixed table of the White_Space property
 // (stable since Unicode 6.3) stands in.
 std::unique_ptr<Mappings> icu_mappings(const IcuFunctions& functions);
+
+// Mappings over the functions of an ICU loaded at run time, under their
+// plain names (the system's icu.dll, the Mac's libicucore); lookup gives a
+// function's address by name, or nullptr. Nothing when a needed function
+// is missing.
+std::unique_ptr<Mappings> icu_mappings_by_name(const std::function<void*(const char*)>& lookup);
 
 // Defined once per system (src/platform/<system>_unicode.cpp): ICU's
 // mappings, or nullptr where ICU is missing; the system's own, or nullptr

@@ -102,4 +102,18 @@ std::unique_ptr<Mappings> icu_mappings(const IcuFunctions& functions) {
   return std::make_unique<IcuMappings>(functions);
 }
 
+std::unique_ptr<Mappings> icu_mappings_by_name(const std::function<void*(const char*)>& lookup) {
+  const auto find = [&lookup]<typename Function>(Function& slot, const char* name) {
+    slot = reinterpret_cast<Function>(lookup(name));
+  };
+  IcuFunctions f;
+  find(f.to_upper, "u_strToUpper");
+  find(f.to_lower, "u_strToLower");
+  find(f.to_title, "u_strToTitle");
+  find(f.char_type, "u_charType");
+  find(f.is_white_space, "u_isUWhiteSpace");  // optional: a fixed table stands in
+  if (!f.to_upper || !f.to_lower || !f.to_title || !f.char_type) return nullptr;
+  return icu_mappings(f);
+}
+
 }  // namespace tivorn::unicode::detail

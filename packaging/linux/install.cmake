@@ -92,7 +92,8 @@ if(TIVORN_DPKG)
   execute_process(COMMAND ${TIVORN_DPKG} --print-architecture
                   OUTPUT_VARIABLE TIVORN_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIVORN_DEB_ARCH})
-  # Where `make package` leaves the package; the package test reads it here.
+  # Where CPack leaves the package in this build folder (make package: the
+  # folder build-package); the package test reads it here.
   set(TIVORN_DEB_FILE ${CMAKE_BINARY_DIR}/tivorn_${CPACK_DEBIAN_PACKAGE_VERSION}_${TIVORN_DEB_ARCH}.deb)
 endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TIVORN_MAINTAINER})

@@ -71,10 +71,16 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   tcl.bind(".", "<Configure>", {"%W", "%w", "%h"}, [this](const tk::Args& a) {
     _on_resize(a.at(0), static_cast<int>(root.to_int(a.at(1))), static_cast<int>(root.to_int(a.at(2))));
   });
-  tcl.bind("all", "<MouseWheel>", {"%D"},
-           [this](const tk::Args& a) { _on_wheel({0, static_cast<int>(root.to_int(a.at(0)))}); });
-  tcl.bind("all", "<Button-4>", {}, [this](const tk::Args&) { _on_wheel({4, 0}); });
-  tcl.bind("all", "<Button-5>", {}, [this](const tk::Args&) { _on_wheel({5, 0}); });
+  _bind_field_wheels();
+  tcl.bind("all", "<MouseWheel>", {"%W", "%D"}, [this](const tk::Args& a) {
+    if (!_field_takes_wheel(a.at(0))) _on_wheel({0, static_cast<int>(root.to_int(a.at(1)))});
+  });
+  tcl.bind("all", "<Button-4>", {"%W"}, [this](const tk::Args& a) {
+    if (!_field_takes_wheel(a.at(0))) _on_wheel({4, 0});
+  });
+  tcl.bind("all", "<Button-5>", {"%W"}, [this](const tk::Args& a) {
+    if (!_field_takes_wheel(a.at(0))) _on_wheel({5, 0});
+  });
 
   if (!hotkeys->start()) _set_status("Hotkeys gehen nicht", true);
   announce_missing_permissions(*this);

@@ -104,6 +104,10 @@ class TivornApp {
   void _fit_to_texts();
   void _fit_to_texts_soon();
   void _on_wheel(const WheelEvent& event);
+  // Combo and spin boxes take the wheel only while they have the keyboard
+  // focus; elsewhere it scrolls the page.
+  void _bind_field_wheels();
+  bool _field_takes_wheel(const std::string& widget);
   void _restore_geometry(const std::string& geometry);
 
   // ---- tab pages (tabs.cpp); each returns the page's outer frame ----

@@ -418,6 +418,46 @@ void TivornApp::_on_wheel(const WheelEvent& event) {
   canvas.call("yview", {"scroll", 2 * direction, "units"});
 }
 
+// Tk's class bindings turn a combo or spin box's value with every notch
+// over it, also while the user only scrolls the page past it: two notches
+// turned "Millisekunden" into "Minuten". They are replaced by bindings that
+// step the value only in the box that has the keyboard focus, through the
+// same Tk procedures; over any other box the application-wide binding
+// scrolls the page.
+void TivornApp::_bind_field_wheels() {
+  const bool aqua = root.call({"tk", "windowingsystem"}) == "aqua";
+  struct FieldClass {
+    const char* tag;
+    const char* step;  // Tk's procedure: widget, then the signed step
+  };
+  for (const FieldClass field : {FieldClass{"TCombobox", "ttk::combobox::Scroll"},
+                                 FieldClass{"TSpinbox", "ttk::spinbox::MouseWheel"}}) {
+    const std::string step = field.step;
+    auto turn = [this, step](const std::string& widget, long long notches) {
+      if (notches != 0 && _field_takes_wheel(widget)) root.call({step, widget, notches});
+    };
+    // Tk's own units: Aqua's delta counts notches, elsewhere a notch is 120
+    // (rounded down as Tcl's integer division does).
+    tcl.bind(field.tag, "<MouseWheel>", {"%W", "%D"}, [this, turn, aqua](const tk::Args& a) {
+      const long long delta = root.to_int(a.at(1));
+      turn(a.at(0), aqua ? -delta : static_cast<long long>(std::floor(-delta / 120.0)));
+    }, false);
+    if (aqua) {
+      tcl.bind(field.tag, "<Option-MouseWheel>", {"%W", "%D"}, [this, turn](const tk::Args& a) {
+        turn(a.at(0), -10 * root.to_int(a.at(1)));
+      }, false);
+    }
+    tcl.bind(field.tag, "<Button-4>", {"%W"}, [turn](const tk::Args& a) { turn(a.at(0), -1); }, false);
+    tcl.bind(field.tag, "<Button-5>", {"%W"}, [turn](const tk::Args& a) { turn(a.at(0), 1); }, false);
+  }
+}
+
+bool TivornApp::_field_takes_wheel(const std::string& widget) {
+  if (root.call({"focus"}) != widget) return false;
+  const std::string kind = root.call({"winfo", "class", widget});
+  return kind == "TCombobox" || kind == "TSpinbox";
+}
+
 void TivornApp::_restore_geometry(const std::string& geometry) {
   const auto stored = parse_geometry(geometry);
   if (!stored) {

@@ -15,27 +15,13 @@ namespace {
 
 constexpr const char* ICU_CORE = "/usr/lib/libicucore.A.dylib";
 
-template <typename Function>
-Function find(void* library, const char* name) {
-  return reinterpret_cast<Function>(dlsym(library, name));
-}
-
 std::unique_ptr<Mappings> load_icu() {
   void* library = dlopen(ICU_CORE, RTLD_LAZY | RTLD_LOCAL);
   if (!library) return nullptr;
-  IcuFunctions f;
-  f.to_upper = find<IcuFunctions::Map>(library, "u_strToUpper");
-  f.to_lower = find<IcuFunctions::Map>(library, "u_strToLower");
-  f.to_title = find<IcuFunctions::Title>(library, "u_strToTitle");
-  f.char_type = find<IcuFunctions::CharType>(library, "u_charType");
-  // Optional: a fixed table stands in (icu_mappings).
-  f.is_white_space = find<IcuFunctions::Property>(library, "u_isUWhiteSpace");
-  if (!f.to_upper || !f.to_lower || !f.to_title || !f.char_type) {
-    dlclose(library);
-    return nullptr;
-  }
-  // The library stays loaded for the life of the program.
-  return icu_mappings(f);
+  auto mappings = icu_mappings_by_name([library](const char* name) { return dlsym(library, name); });
+  // Found, the library stays loaded for the life of the program.
+  if (!mappings) dlclose(library);
+  return mappings;
 }
 
 }  // namespace

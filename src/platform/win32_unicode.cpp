@@ -13,28 +13,17 @@ namespace tivorn::unicode::detail {
 
 namespace {
 
-template <typename Function>
-Function find(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 std::unique_ptr<Mappings> load_icu() {
   // Only from the system folder: a planted icu.dll beside the program
   // must not be used.
   HMODULE module = platform::win32::system_library(L"icu.dll");
   if (!module) return nullptr;
-  IcuFunctions f;
-  f.to_upper = find<IcuFunctions::Map>(module, "u_strToUpper");
-  f.to_lower = find<IcuFunctions::Map>(module, "u_strToLower");
-  f.to_title = find<IcuFunctions::Title>(module, "u_strToTitle");
-  f.char_type = find<IcuFunctions::CharType>(module, "u_charType");
-  f.is_white_space = find<IcuFunctions::Property>(module, "u_isUWhiteSpace");
-  if (!f.to_upper || !f.to_lower || !f.to_title || !f.char_type || !f.is_white_space) {
-    FreeLibrary(module);
-    return nullptr;
-  }
-  // The module stays loaded for the life of the program.
-  return icu_mappings(f);
+  auto mappings = icu_mappings_by_name([module](const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
+  });
+  // Found, the module stays loaded for the life of the program.
+  if (!mappings) FreeLibrary(module);
+  return mappings;
 }
 
 // Expansions that a one-to-one mapping cannot make: "ß" and the Latin

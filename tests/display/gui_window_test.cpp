@@ -303,6 +303,59 @@ TEST_F(GuiTest, WheelScrollsTwoUnitsPerNotchOnlyWhereThereIsSomethingToScroll) {
   EXPECT_TRUE(tk_.background_errors().empty());
 }
 
+// A combo or spin box turns its value by wheel only while it has the
+// keyboard focus; over any other the page scrolls as everywhere else.
+TEST_F(GuiTest, WheelOverAFieldScrollsThePageUnlessTheFieldHasTheFocus) {
+  open();
+  resize(600, 460);
+  const tk::Widget page = pages().front();
+  const tk::Widget canvas = page_canvas(page);
+  auto top = [&] { return tk_.call_double({canvas, "canvasy", 0}); };
+  // The page's spin box for the hold time sits beside the button's combo box.
+  std::string spin;
+  for (const std::string& child : tk_.call_list({"winfo", "children", tk_.call({"winfo", "parent", app_->button_box})}))
+    if (tk_.call({"winfo", "class", child}) == "TSpinbox") spin = child;
+  ASSERT_FALSE(spin.empty());
+  const std::string box = app_->button_box.path();
+
+  struct Notch {
+    std::string sequence;
+    std::vector<tk::Arg> extra;
+  };
+  const Notch notches[] = {{"<Button-5>", {}}, {"<MouseWheel>", {"-delta", -120}}};
+  // Off the ends, so that a turn either way changes the value.
+  tk_.call({spin, "set", 50});
+  for (const std::string& field : {box, spin}) {
+    for (const Notch& notch : notches) {
+      SCOPED_TRACE(field + " " + notch.sequence);
+      auto wheel = [&] {
+        std::vector<tk::Arg> words{"event", "generate", field, notch.sequence};
+        for (const tk::Arg& word : notch.extra) words.push_back(word);
+        words.insert(words.end(), {"-when", "now"});
+        tk_.call(words);
+      };
+      canvas.call("yview", {"moveto", 0});
+      tk_.call({"focus", "-force", app_->start_btn});
+      settle(tk_);
+      const std::string before = tk_.call({field, "get"});
+      const double start = top();
+      wheel();
+      EXPECT_EQ(tk_.call({field, "get"}), before) << "the value turned without the focus";
+      EXPECT_GT(top(), start) << "the page did not scroll";
+
+      canvas.call("yview", {"moveto", 0});
+      tk_.call({"focus", "-force", field});
+      settle(tk_);
+      ASSERT_EQ(tk_.call({"focus"}), field);
+      wheel();
+      EXPECT_NE(tk_.call({field, "get"}), before) << "the focused field did not turn";
+      EXPECT_EQ(top(), start) << "the page scrolled under the focused field";
+      tk_.call({field, "set", before});
+    }
+  }
+  EXPECT_TRUE(tk_.background_errors().empty());
+}
+
 // Replaces `wm` and `winfo` for the time of a test: geometry requests for the
 // root are recorded instead of applied, and the screen has a chosen size.
 class FakeScreen {
