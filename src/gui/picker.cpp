@@ -189,6 +189,11 @@ void TivornApp::capture_cursor() {
   Point position;
   try {
     position = backend->position();
+  } catch (const input::PositionUnknown&) {
+    // Under Wayland over a native window: X's last point would be a wrong
+    // one, so nothing is stored and the mode stays.
+    _set_status("Position unbekannt", true);
+    return;
   } catch (const std::exception&) {
     // Nothing is stored; the hotkey simply had no effect apart from saying so.
     _set_status("Position geht nicht", true);
