@@ -68,8 +68,10 @@ class GuiSwayTest : public test::WaylandRigTest {
       user_->move_pointer(x, y);
       return x_pointer() == input::SeenPointer{{x, y}, true};
     })) << "X does not see the pointer over Tivorn's window";
-    user_->move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
-    ASSERT_TRUE(test::wait_until([&] { return !x_pointer().known; })) << "X still sees the pointer";
+    ASSERT_TRUE(test::wait_until([&] {
+      user_->move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
+      return !x_pointer().known;
+    })) << "X still sees the pointer";
   }
 
   test::TempDir home_;
@@ -146,7 +148,12 @@ TEST_F(GuiSwayTest, EscapeCancelsThePickerAfterThePointerCrossedOutputs) {
   const tk::Widget overlay = *app_->_picker;
   ASSERT_TRUE(test::pump_until(*tk_, [&] { return tk_->call({"winfo", "ismapped", overlay}) == "1"; }));
   const std::size_t from = probe().size();
-  for (const int x : {100, PROBE_LEFT + 100, PROBE_LEFT + 110}) user_->move_pointer(x, 100);
+  // Over Tivorn's output until X sees it, then across onto the other one.
+  ASSERT_TRUE(test::wait_until([&] {
+    user_->move_pointer(100, 100);
+    return x_pointer() == input::SeenPointer{{100, 100}, true};
+  }));
+  for (const int x : {PROBE_LEFT + 100, PROBE_LEFT + 110}) user_->move_pointer(x, 100);
   // Pressed again until the overlay has the keys: without them it never
   // closes.
   const bool closed = test::pump_until(*tk_, [&] {

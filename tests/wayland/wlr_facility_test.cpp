@@ -141,10 +141,13 @@ TEST_F(WlrFacilityTest, OverANativeWindowThePositionIsUnknown) {
   })) << "X does not see the pointer over its window";
   EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{200, 150}));
 
-  // Another device puts the pointer onto the native window in one jump.
+  // Another device puts the pointer onto the native window in one jump
+  // (again until X has lost it: a new device may lose its first motion).
   input::wlr::WlrFacility other;
-  other.move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
-  ASSERT_TRUE(test::wait_until([&] { return !x_window.pointer().known; }));
+  ASSERT_TRUE(test::wait_until([&] {
+    other.move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
+    return !x_window.pointer().known;
+  }));
   EXPECT_EQ(x_window.pointer().point, (std::pair<double, double>{200, 150})) << "X's point is not the stale one";
   EXPECT_THROW(facility_->pointer_position(), input::PositionUnknown);
   EXPECT_THROW(input::wlr::WlrFacility().pointer_position(), input::PositionUnknown)
