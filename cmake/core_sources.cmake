@@ -20,15 +20,7 @@ set(TIVORN_PREFIX_SYSTEMS
   "quartz:macos")
 
 function(tivorn_core_sources out system)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${TIVORN_ROOT}/src/*.cpp
-    ${TIVORN_ROOT}/src/gui/*.cpp
-    ${TIVORN_ROOT}/src/input/*.cpp
-    ${TIVORN_ROOT}/src/instance/*.cpp
-    ${TIVORN_ROOT}/src/platform/*.cpp
-    ${TIVORN_ROOT}/src/session/*.cpp
-    ${TIVORN_ROOT}/src/shortcuts/*.cpp
-    ${TIVORN_ROOT}/src/tk/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${TIVORN_ROOT}/src/*.cpp)
   list(REMOVE_ITEM sources ${TIVORN_ROOT}/src/main.cpp)
   foreach(entry ${TIVORN_PREFIX_SYSTEMS})
     string(REPLACE ":" ";" parts "${entry}")

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/quartz_screen.h"
+#include "input/quartz/quartz_screen.h"
 #include "platform/platform.h"
 #include "settings.h"
 

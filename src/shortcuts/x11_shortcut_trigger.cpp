@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/x11_keys.h"
+#include "input/x11/x11_keys.h"
 #include "shortcuts/desktop_shortcuts.h"
 #include "unicode.h"
 

@@ -10,7 +10,7 @@
 
 #include "gui/run.h"
 #include "gui_fixture.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "settings.h"
 
 namespace tivorn {

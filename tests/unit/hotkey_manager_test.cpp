@@ -16,7 +16,7 @@
 
 #include "event_log.h"
 #include "hotkey_manager.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "polling.h"
 #include "processes.h"
 #include "temp_dir.h"

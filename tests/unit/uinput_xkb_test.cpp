@@ -7,7 +7,7 @@
 #include <string>
 
 #include "input/facility.h"
-#include "input/uinput_xkb.h"
+#include "input/uinput/uinput_xkb.h"
 
 namespace tivorn::input::uinput {
 namespace {
