@@ -4,7 +4,7 @@
 
 #include "input/win32/win32_keys.h"
 #include "input/win32/win32_typing.h"
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace tivorn::input::win32 {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace tivorn {
 

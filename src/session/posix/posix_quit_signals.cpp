@@ -1,4 +1,4 @@
-#include "session/posix_quit_signals.h"
+#include "session/posix/posix_quit_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 #include "unicode_backend.h"
 
 namespace tivorn::unicode::detail {

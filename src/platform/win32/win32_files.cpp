@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 #include "settings.h"
 
 namespace tivorn::platform {

@@ -30,7 +30,7 @@
 #include <utility>
 
 #include "input/facility.h"
-#include "session/posix_quit_signals.h"
+#include "session/posix/posix_quit_signals.h"
 
 namespace tivorn {
 
