@@ -2,7 +2,7 @@
 // folders, files, the window's font and hints, threads and timers, and the
 // hotkey listener process. One declaration here, one definition per system
 // in src/platform/<system>/ (posix/ serves Linux and macOS alike). The
-// configuration folder, config_dir() of settings.h, and the start-up step
+// configuration folder, config_dir() of config_dir.h, and the start-up step
 // at the end of this file are defined there too.
 //
 // Text is UTF-8 everywhere inside the program; only the Windows files turn

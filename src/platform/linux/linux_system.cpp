@@ -5,8 +5,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "platform/config_dir.h"
 #include "platform/platform.h"
-#include "settings.h"
 
 namespace tivorn {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "input/quartz/quartz_screen.h"
+#include "platform/config_dir.h"
 #include "platform/platform.h"
-#include "settings.h"
 
 namespace tivorn {
 

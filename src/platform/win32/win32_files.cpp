@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/config_dir.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
-#include "settings.h"
 
 namespace tivorn::platform {
 
