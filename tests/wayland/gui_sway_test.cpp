@@ -10,8 +10,8 @@
 
 #include "gui/app.h"
 #include "gui_fixture.h"
-#include "input/wlr_facility.h"
-#include "input/x11_pointer.h"
+#include "input/wlroots/wlr_facility.h"
+#include "input/x11/x11_pointer.h"
 #include "polling.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "input/wlr_facility.h"
-#include "input/x11_pointer.h"
+#include "input/wlroots/wlr_facility.h"
+#include "input/x11/x11_pointer.h"
 #include "polling.h"
 #include "wayland_rig.h"
 
