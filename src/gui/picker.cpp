@@ -65,7 +65,9 @@ void grab_overlay(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay, 
 // override-redirect window the keyboard when it maps, and takes it away when
 // its focus follows the pointer onto another output (the default), so that
 // Escape went to the window there. Mapped anew, the overlay has the keys
-// again; this is done whenever the pointer comes to rest on it.
+// again; this is done whenever the pointer comes to rest on it, on the
+// wlroots compositors where that was seen (sway 1.7 without request_activate
+// for such windows; the other desktops are left as they were).
 void retake_keyboard(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay) {
   if (!app._picker || !(*app._picker == overlay) || !overlay.exists()) return;
   app.root.call({"wm", "withdraw", overlay});
@@ -140,7 +142,7 @@ void TivornApp::_pick(const std::string& target) {
                    coordinate(root, a.at(3)) + LABEL_OFFSET_PX});
       };
       cb.bind(window.path(), "<Motion>", {"%X", "%Y", "%x", "%y"}, follow);
-      if (i == 0 && in_wayland_session()) {
+      if (i == 0 && in_wayland_session() && back_end_in_use(*this) == input::BackEnd::wlroots) {
         // The pending retake and the point of the last one: mapping anew
         // under the pointer brings a motion event of its own, which must
         // not start the next.

@@ -48,8 +48,10 @@ std::string back_end_text(input::BackEnd back_end, const std::optional<std::stri
     case input::BackEnd::platform:
       break;
   }
-  return "Eingabe: X11 über XWayland – Klicks und Tasten erreichen nur X11-Programme." +
-         (fallback ? " (" + *fallback + ")" : std::string());
+  // Where uinput could not be had, its notice says why clicks reach only
+  // X11 programs.
+  return "Eingabe: X11 über XWayland – " +
+         (fallback ? *fallback + "." : std::string("Klicks und Tasten erreichen nur X11-Programme."));
 }
 
 void announce_wayland_session(TivornApp& app) {

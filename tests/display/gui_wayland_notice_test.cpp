@@ -144,6 +144,8 @@ TEST_F(WaylandNotice, AFallbackSaysWhyClicksReachOnlyX11) {
   input::detail::set_fallback_notice(std::nullopt);
   EXPECT_EQ(status(), "KEIN ZUGRIFF AUF /DEV/UINPUT: NUR X11-PROGRAMME");
   EXPECT_TRUE(inverted());
+  EXPECT_EQ(app_->wayland_back_end.cget("-text"),
+            "Eingabe: X11 über XWayland – Kein Zugriff auf /dev/uinput: nur X11-Programme.");
 }
 
 TEST_F(WaylandNotice, AnX11SessionHasNoWaylandCard) {
