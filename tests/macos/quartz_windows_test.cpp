@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "input/quartz_facility.h"
-#include "input/quartz_windows.h"
+#include "input/quartz/quartz_facility.h"
+#include "input/quartz/quartz_windows.h"
 #include "macro.h"
 #include "polling.h"
 #include "quartz_sim.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/own_window.h"
-#include "input/wlr_facility.h"
+#include "input/wlroots/wlr_facility.h"
 #include "macro.h"
 #include "polling.h"
 #include "tk/tk.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/own_window.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "macro.h"
 #include "tk/tk.h"
 #include "tk_wait.h"

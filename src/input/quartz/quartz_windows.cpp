@@ -2,7 +2,7 @@
 // owner's process id and the bounds in the same global coordinates as the
 // events. Neither needs the screen-recording permission: without it only
 // the windows' names are left out.
-#include "input/quartz_windows.h"
+#include "input/quartz/quartz_windows.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // all belong to this process, so the owner the window server names for the
 // window at the point tells.
 #include "gui/own_window.h"
-#include "input/quartz_windows.h"
+#include "input/quartz/quartz_windows.h"
 
 namespace tivorn {
 
