@@ -103,11 +103,7 @@ CGRect CGDisplayBounds(CGDirectDisplayID display);
 typedef uint32_t CGWindowID;
 typedef uint32_t CGWindowListOption;
 enum : uint32_t {
-  kCGWindowListOptionAll = 0,
   kCGWindowListOptionOnScreenOnly = 1 << 0,
-  kCGWindowListOptionOnScreenAboveWindow = 1 << 1,
-  kCGWindowListOptionOnScreenBelowWindow = 1 << 2,
-  kCGWindowListOptionIncludingWindow = 1 << 3,
   kCGWindowListExcludeDesktopElements = 1 << 4,
 };
 enum : CGWindowID { kCGNullWindowID = 0 };
