@@ -82,6 +82,8 @@ class X11Claim : public InstanceClaim {
   }
   ~X11Claim() override {
     Tcl_DeleteFileHandler(ConnectionNumber(display_));
+    // Giving up the window gives up the selection with it.
+    XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
   }
   X11Claim(const X11Claim&) = delete;
