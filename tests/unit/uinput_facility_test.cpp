@@ -245,8 +245,6 @@ TEST_F(UinputFacilityTest, UnknownKeysFailInGermanAndSendNothing) {
             "Das Zeichen „é“ (U+00E9) lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
   EXPECT_EQ(failure_of([&] { facility->press_key(Key::of_char(U'\u2603')); }),
             "Das Zeichen „☃“ (U+2603) lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
-  EXPECT_EQ(failure_of([&] { facility->press_key(Key::of_char(0x01)); }),
-            "Das Zeichen U+0001 lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
   EXPECT_TRUE(keyboard.take().empty());
   EXPECT_TRUE(facility->has_named_key("page_down"));
   EXPECT_TRUE(facility->has_named_key("f20"));

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "facility_contract.h"
+#include "input/win32_facility.h"
 #include "input/win32_keys.h"
 #include "win_probe.h"
 #include "win_tools.h"
@@ -148,6 +149,17 @@ class Win32Observer : public contract::FacilityObserver {
   std::optional<contract::Screen> screen() override {
     const auto screen = wintest::main_screen();
     return contract::Screen{0, 0, screen.width, screen.height};
+  }
+
+  // A key arrives by the name of its virtual key ("alt_gr" is the right Alt).
+  std::string reported_name(const std::string& table_name) override {
+    const auto* key = input::win32::named_key(table_name);
+    if (!key) return table_name;
+    return input::win32::name_for_vk(key->vk).value_or(table_name);
+  }
+
+  std::unique_ptr<input::Facility> own_facility() override {
+    return std::make_unique<input::win32::Win32Facility>();
   }
 
  private:
