@@ -269,7 +269,8 @@ TEST_P(FacilityContract, AFacilityThatEndsLetsGoOfWhatItHeld) {
   own.reset();
   // Which modifiers a layout needs for Ω is its own affair; that they are
   // let go of too, TearDown sees.
-  const std::set<std::string> modifiers = {"key_up shift", "key_up shift_r", "key_up alt_r", "key_up alt_gr"};
+  const std::set<std::string> modifiers = {"key_up shift", "key_up shift_r", "key_up alt", "key_up alt_r",
+                                           "key_up alt_gr"};
   auto without_modifiers = [&](std::multiset<std::string> releases) {
     for (const auto& m : modifiers) releases.erase(m);
     return releases;
@@ -294,6 +295,9 @@ TEST_P(FacilityContract, NamedKeysArriveAsTheKeysOfTheirNames) {
                                     "pause", "menu", "media_volume_up", "media_volume_down",
                                     "media_volume_mute"};
   for (int i = 1; i <= 20; ++i) names.push_back("f" + std::to_string(i));
+  // And the media keys that some tables have beyond these.
+  for (const char* name : {"media_play_pause", "media_stop", "media_next", "media_previous"})
+    if (facility().has_named_key(name)) names.push_back(name);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     observer->clear();
@@ -530,7 +534,14 @@ TEST_P(FacilityContract, TheKeyboardListenerHearsKeysByNameAndCharacter) {
     expected.insert(expected.begin() + 2, "press shift");
     expected.insert(expected.begin() + 5, "release shift");
   }
-  EXPECT_EQ(log.lines(), expected);
+  // Which modifiers (if any) the layout needs for € is its own affair.
+  auto lines = log.lines();
+  const auto euro = std::find(lines.begin(), lines.end(), "release esc");
+  const std::set<std::string> modifiers = {"press shift", "release shift", "press alt",  "release alt",
+                                           "press alt_r", "release alt_r", "press alt_gr", "release alt_gr"};
+  lines.erase(std::remove_if(euro, lines.end(), [&](const std::string& l) { return modifiers.count(l) > 0; }),
+              lines.end());
+  EXPECT_EQ(lines, expected);
 }
 
 // The mouse listener hears the facility's clicks where they happened, its
