@@ -115,6 +115,8 @@ Replay replay(const std::vector<Event>& events, std::size_t from) {
     } else if (e.type == EV_SYN && e.code == SYN_REPORT && moved) {
       add("move" + at());
       moved = false;
+    } else if (e.type == EV_SYN && e.code == SYN_DROPPED) {
+      add("events dropped: the reader fell behind");
     } else if (e.type == EV_REL && (e.code == REL_WHEEL || e.code == REL_HWHEEL)) {
       for (int n = 0; n < std::abs(e.value); ++n) {
         if (e.code == REL_WHEEL)
