@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "facility_contract.h"
-#include "input/x11_facility.h"
-#include "input/x11_keys.h"
+#include "input/x11/x11_facility.h"
+#include "input/x11/x11_keys.h"
 #include "unicode.h"
 #include "xprobe.h"
 

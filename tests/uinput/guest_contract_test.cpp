@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "event_nodes.h"
-#include "input/uinput_device.h"
+#include "input/uinput/uinput_device.h"
 #include "uinput_observer.h"
 
 namespace tivorn {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "event_nodes.h"
-#include "input/uinput_device.h"
-#include "input/uinput_facility.h"
+#include "input/uinput/uinput_device.h"
+#include "input/uinput/uinput_facility.h"
 
 namespace tivorn::input::uinput {
 namespace {

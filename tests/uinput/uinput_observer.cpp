@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "input/uinput_keys.h"
+#include "input/uinput/uinput_keys.h"
 #include "utf.h"
 
 namespace tivorn::uinput_test {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "facility_contract.h"
-#include "input/uinput_events.h"
-#include "input/uinput_facility.h"
-#include "input/uinput_typing.h"
+#include "input/uinput/uinput_events.h"
+#include "input/uinput/uinput_facility.h"
+#include "input/uinput/uinput_typing.h"
 
 namespace tivorn::uinput_test {
 

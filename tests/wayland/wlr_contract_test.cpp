@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "facility_contract.h"
-#include "input/wlr_facility.h"
-#include "input/x11_keys.h"
+#include "input/wlroots/wlr_facility.h"
+#include "input/x11/x11_keys.h"
 #include "probe_process.h"
 #include "sway_rig.h"
 
