@@ -385,6 +385,9 @@ TEST_P(FacilityContract, PositionsOutsideTheScreenStopAtItsEdge) {
 // types; here both run flat out.
 TEST_P(FacilityContract, PositionReadsWhileAnotherThreadClicks) {
   const auto screen = observer->screen();
+  // Where only its own moves tell a facility where the pointer is (uinput,
+  // wlroots over a native window), one comes first.
+  facility().move_pointer(200, 200);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   std::thread reader([&] {
