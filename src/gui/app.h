@@ -95,9 +95,14 @@ class TivornApp {
   void _stack_bar_buttons(bool stacked);
   // Chooses font and arrangement of START and STOPP for the window's width.
   void _fit_bar(long long width);
-  // Wraps the status lines at the width they have and moves the pointer
-  // position below the counters when they do not fit beside each other.
-  void _fit_status_block();
+  // Wraps the status lines at the width they have (or will have in a
+  // window window_width wide) and moves the pointer position below the
+  // counters when they do not fit beside each other.
+  void _fit_status_block(std::optional<int> window_width = std::nullopt);
+  // The same for the compact view's status.
+  void _fit_mini_status(std::optional<int> window_width = std::nullopt);
+  // Asks for the minimum size again where the window was made smaller.
+  void _keep_minimum(int width, int height);
   // Arranges the button pairs of both views for the window's width and
   // their texts, and keeps the window's minimum size at what the compact
   // view needs. Runs once the widgets have taken their new sizes.
@@ -238,6 +243,13 @@ class TivornApp {
   bool _fit_pending = false;
   // What a label adds around its text (its padding), in pixels.
   long long _label_chrome = 0;
+  // Height of a one-line status in the big font.
+  long long _status_line_h = 0;
+  // Window width less the width of the full and the compact status box,
+  // once known.
+  std::optional<long long> _status_chrome, _mini_status_chrome;
+  // The size below the minimum that _keep_minimum last answered.
+  std::optional<std::pair<int, int>> _undersized;
   std::string _fit_command;
   std::optional<bool> _status_active;
   // The missing system permissions found at start-up, as a status text.

@@ -217,6 +217,7 @@ std::pair<tk::Widget, tk::Widget> TivornApp::_scrollable(const tk::Widget& nb) {
   };
   tcl.bind(inner.path(), "<Configure>", {}, update);
   tcl.bind(canvas.path(), "<Configure>", {}, update);
+  tcl.bind(canvas.path(), "<Map>", {}, update);
   _scrollers[outer.path()] = canvas;
   return {outer, inner};
 }
