@@ -101,7 +101,8 @@ class TivornApp {
   void _fit_status_block(std::optional<int> window_width = std::nullopt);
   // The same for the compact view's status.
   void _fit_mini_status(std::optional<int> window_width = std::nullopt);
-  // Asks for the minimum size again where the window was made smaller.
+  // Asks for the minimum size again where the window was made smaller
+  // (or held at the minimum by the window system alone).
   void _keep_minimum(int width, int height);
   // Arranges the button pairs of both views for the window's width and
   // their texts, and keeps the window's minimum size at what the compact
@@ -248,8 +249,9 @@ class TivornApp {
   // Window width less the width of the full and the compact status box,
   // once known.
   std::optional<long long> _status_chrome, _mini_status_chrome;
-  // The size below the minimum that _keep_minimum last answered.
-  std::optional<std::pair<int, int>> _undersized;
+  // _keep_minimum: the size it asked for, until the answer comes; a size
+  // at or below the minimum that the window manager kept against it.
+  std::optional<std::pair<int, int>> _asked_size, _refused_size;
   std::string _fit_command;
   std::optional<bool> _status_active;
   // The missing system permissions found at start-up, as a status text.

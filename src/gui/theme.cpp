@@ -217,6 +217,9 @@ std::pair<tk::Widget, tk::Widget> TivornApp::_scrollable(const tk::Widget& nb) {
   };
   tcl.bind(inner.path(), "<Configure>", {}, update);
   tcl.bind(canvas.path(), "<Configure>", {}, update);
+  // A canvas shown again at its old size gets no Configure, and it places
+  // its content only when it redraws, which it would otherwise leave to the
+  // window system's expose event: the page stayed empty until that came.
   tcl.bind(canvas.path(), "<Map>", {}, update);
   _scrollers[outer.path()] = canvas;
   return {outer, inner};

@@ -250,23 +250,31 @@ void TivornApp::_on_resize(const std::string& widget, int width, int height) {
 
 void TivornApp::_keep_minimum(int width, int height) {
   // Tk keeps the window at its minimum size where the window system asks
-  // it; a window manager that ignores the hint (Wine's windows carry none)
-  // can still make it smaller. Then the window asks for its minimum once;
-  // a manager that insists (a tiling one) keeps the size it gave.
+  // it. A window manager that ignores the hint can still make it smaller,
+  // and Wine's X windows carry no minimum at all: there Windows holds the
+  // window at its minimum while the X window stays as small as it was made,
+  // its content cut. Asking for the size again sets both right. A manager
+  // that refuses (a tiling one) is asked only once for the size it keeps.
   const auto minimum = root.call_list({"wm", "minsize", "."});
   if (minimum.size() != 2) return;
   const long long min_w = root.to_int(minimum[0]);
   const long long min_h = root.to_int(minimum[1]);
-  if (width >= min_w && height >= min_h) {
-    _undersized.reset();
+  const std::pair<int, int> size{width, height};
+  if (_asked_size) {
+    const bool granted = *_asked_size == size;
+    _asked_size.reset();
+    if (granted) return;
+    _refused_size = size;
+  }
+  if (width > min_w && height > min_h) {
+    _refused_size.reset();
     return;
   }
-  const std::pair<int, int> size{width, height};
-  if (_undersized == size) return;
-  _undersized = size;
+  if (_refused_size == size) return;
+  _asked_size = std::pair<int, int>(static_cast<int>(std::max<long long>(width, min_w)),
+                                    static_cast<int>(std::max<long long>(height, min_h)));
   root.call({"wm", "geometry", ".",
-             std::to_string(std::max<long long>(width, min_w)) + "x" +
-                 std::to_string(std::max<long long>(height, min_h))});
+             std::to_string(_asked_size->first) + "x" + std::to_string(_asked_size->second)});
 }
 
 void TivornApp::_fit_to_texts_soon() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,64 @@ TEST_F(Layout, StatusReflowsWhenTheWindowIsWidened) {
     resize(mini ? Size{599, 320} : Size{1260, 600});
     const long long wide = tk_.call_int({"winfo", "height", label});
     EXPECT_LT(wide, narrow) << label.path();
+  }
+}
+
+// Where every widget of the shown view (and of its selected page) is and
+// whether it is on screen, as one text per widget.
+std::map<std::string, std::string> placement(tk::Interp& tk, const std::string& widget) {
+  std::map<std::string, std::string> out;
+  std::vector<std::string> pending{widget};
+  while (!pending.empty()) {
+    const std::string w = pending.back();
+    pending.pop_back();
+    if (!tk.call_bool({"winfo", "ismapped", w})) {
+      out[w] = "unmapped";
+      continue;
+    }
+    out[w] = tk.call({"winfo", "rootx", w}) + "," + tk.call({"winfo", "rooty", w}) + " " +
+             tk.call({"winfo", "width", w}) + "x" + tk.call({"winfo", "height", w});
+    for (const std::string& child : tk.call_list({"winfo", "children", w})) pending.push_back(child);
+  }
+  return out;
+}
+
+// After a resize the layout is whole once the window's Configure has been
+// handled and the idle work it queued has run: nothing that comes later (a
+// repaint, the window system's answers, the poll) may still change it. The
+// sizes switch views and cross the widths where the status wraps, the
+// pointer position moves below the counters and the pages scroll.
+TEST_F(Layout, AResizeSettlesInItsOwnTurn) {
+  facility_->script_positions({{-3840, -2160}});
+  open(long_texts());
+  app_->_count = 1234567890;
+  app_->_set_status(LONG_STATUS, true);
+  resize({720, 860});
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->stat_hint.cget("-text") == "X/Y -3840, -2160"; }));
+  const Size sizes[] = {{1260, 1000}, {600, 760}, {420, 300}, {600, 760}, {640, 600},
+                        {600, 760},   {1200, 800}, {600, 760}, {599, 760}, {600, 760}};
+  // Runs after the window's own handler of the event.
+  std::string configured;
+  tk::Callbacks watch(tk_);
+  watch.bind(".", "<Configure>", {"%W", "%w", "%h"}, [&](const tk::Args& a) {
+    if (a.at(0) == ".") configured = a.at(1) + "x" + a.at(2);
+  });
+  for (const Size& wanted : sizes) {
+    const auto minimum = tk_.call_list({"wm", "minsize", "."});
+    const std::string where =
+        std::to_string(std::max<long long>(wanted.width, tk_.to_int(minimum.at(0)))) + "x" +
+        std::to_string(std::max<long long>(wanted.height, tk_.to_int(minimum.at(1))));
+    SCOPED_TRACE(where);
+    configured.clear();
+    tk_.call({"wm", "geometry", ".", where});
+    ASSERT_TRUE(pump_until(tk_, [&] { return configured == where; })) << configured;
+    tk_.call({"update", "idletasks"});
+    const tk::Widget& view = app_->_mini == true ? app_->mini : app_->full;
+    const auto faults = layout_faults(tk_, view, app_->_scrollers);
+    EXPECT_TRUE(faults.empty()) << describe(faults);
+    const auto turn = placement(tk_, view.path());
+    settle(tk_);
+    EXPECT_EQ(placement(tk_, view.path()), turn) << "the layout changed after its turn";
   }
 }
 

@@ -124,8 +124,12 @@ for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl LIESMICH.txt; do
   [ -f "$app/$file" ] || fail "the zip has no $file"
 done
 
-step "LIESMICH.txt: CR LF line ends and all five hotkeys"
+step "LIESMICH.txt: UTF-8 with its byte-order mark, CR LF line ends and all five hotkeys"
 readme="$app/LIESMICH.txt"
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "LIESMICH.txt does not start with the UTF-8 byte-order mark (Notepad before Windows 10 1903 misreads it)"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 || fail "LIESMICH.txt is not valid UTF-8"
+grep -q 'für Windows' "$readme" || fail "LIESMICH.txt lost its umlauts"
 if grep -q -v $'\r$' "$readme"; then
   fail "LIESMICH.txt has lines without CR LF: $(grep -n -v $'\r$' "$readme" | head -n 3 | tr '\n' ';')"
 fi
