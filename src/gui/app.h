@@ -246,9 +246,6 @@ class TivornApp {
   long long _label_chrome = 0;
   // Height of a one-line status in the big font.
   long long _status_line_h = 0;
-  // Window width less the width of the full and the compact status box,
-  // once known.
-  std::optional<long long> _status_chrome, _mini_status_chrome;
   // _keep_minimum: the size it asked for, until the answer comes; a size
   // at or below the minimum that the window manager kept against it.
   std::optional<std::pair<int, int>> _asked_size, _refused_size;

@@ -371,18 +371,18 @@ void TivornApp::_fit_bar(long long width) {
 }
 
 void TivornApp::_fit_mini_status(std::optional<int> window_width) {
-  const long long box = root.call_int({"winfo", "width", mini_status_box});
-  // What lies between the window's edges and the box: known once the box
-  // has been laid out in a shown compact view.
-  if (!window_width && _mini == true && box > 1) _mini_status_chrome = root.call_int({"winfo", "width", "."}) - box;
-  const long long width = window_width && _mini_status_chrome ? *window_width - *_mini_status_chrome : box;
+  // Between the window's edges and the compact status box: the view's
+  // padding and the box's border.
+  const long long width = window_width ? *window_width - 2 * MINI_PAD - 2 * BORDER
+                                       : root.call_int({"winfo", "width", mini_status_box});
   wrap_at(root, mini_status, width - 2 * MINI_STATUS_PAD_X - _label_chrome);
 }
 
 void TivornApp::_fit_status_block(std::optional<int> window_width) {
-  const long long box = root.call_int({"winfo", "width", status_box});
-  if (!window_width && _mini == false && box > 1) _status_chrome = root.call_int({"winfo", "width", "."}) - box;
-  const long long width = window_width && _status_chrome ? *window_width - *_status_chrome : box;
+  // Between the window's edges and the status box: the view's padding, the
+  // card's shadow and its border.
+  const long long width = window_width ? *window_width - 2 * FULL_PAD - SHADOW - 2 * BORDER
+                                       : root.call_int({"winfo", "width", status_box});
   const long long room = width - 2 * STATUS_PAD_X;
   // A status too long for one line in the big font wraps in a smaller one.
   const std::string text = status_label.cget("-text");

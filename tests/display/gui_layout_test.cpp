@@ -134,6 +134,40 @@ TEST_F(Layout, LongTextsStayWholeAtEverySize) {
   }
 }
 
+// The minimum size follows what the compact view needs with its texts:
+// longer captions and status make it larger, and a window at the old
+// minimum grows to the new one; shorter ones make it smaller again.
+TEST_F(Layout, TheMinimumFollowsTheTexts) {
+  open(AppConfig{});
+  auto minimum = [&] {
+    const auto words = tk_.call_list({"wm", "minsize", "."});
+    return Size{static_cast<int>(tk_.to_int(words.at(0))), static_cast<int>(tk_.to_int(words.at(1)))};
+  };
+  const Size plain = minimum();
+  resize({120, 120});
+  app_->cfg.hotkeys = long_texts().hotkeys;
+  app_->cfg.hotkeys.toggle = "ctrl+alt+shift+f12";
+  app_->_sync_state();
+  app_->_set_status(LONG_STATUS, true);
+  ASSERT_TRUE(pump_until(tk_, [&] { return minimum().height > plain.height; }));
+  const Size longer = minimum();
+  EXPECT_GT(longer.width, plain.width);
+  ASSERT_TRUE(pump_until(tk_, [&] {
+    return tk_.call_int({"winfo", "width", "."}) == longer.width &&
+           tk_.call_int({"winfo", "height", "."}) == longer.height;
+  })) << tk_.call({"winfo", "width", "."}) << "x" << tk_.call({"winfo", "height", "."});
+  settle(tk_);
+  const auto faults = layout_faults(tk_, app_->mini, app_->_scrollers);
+  EXPECT_TRUE(faults.empty()) << describe(faults);
+
+  app_->cfg.hotkeys = Hotkeys{};
+  app_->_sync_state();
+  app_->_set_status("Bereit");
+  ASSERT_TRUE(pump_until(tk_, [&] { return minimum().height < longer.height; }));
+  EXPECT_EQ(minimum().width, plain.width);
+  EXPECT_EQ(minimum().height, plain.height);
+}
+
 // A long status takes more lines in a narrow window and fewer again once it
 // is widened.
 TEST_F(Layout, StatusReflowsWhenTheWindowIsWidened) {
@@ -182,11 +216,20 @@ TEST_F(Layout, AResizeSettlesInItsOwnTurn) {
   ASSERT_TRUE(pump_until(tk_, [&] { return app_->stat_hint.cget("-text") == "X/Y -3840, -2160"; }));
   const Size sizes[] = {{1260, 1000}, {600, 760}, {420, 300}, {600, 760}, {640, 600},
                         {600, 760},   {1200, 800}, {600, 760}, {599, 760}, {600, 760}};
-  // Runs after the window's own handler of the event.
-  std::string configured;
+  // Runs after the window's own handler of the event; what the status lines
+  // are told then must be what they keep.
+  std::string configured, told;
+  auto status_options = [&] {
+    std::string out;
+    for (const tk::Widget& label : {app_->status_label, app_->mini_status})
+      for (const char* option : {"-wraplength", "-font", "-padding"}) out += label.cget(option) + ";";
+    return out;
+  };
   tk::Callbacks watch(tk_);
   watch.bind(".", "<Configure>", {"%W", "%w", "%h"}, [&](const tk::Args& a) {
-    if (a.at(0) == ".") configured = a.at(1) + "x" + a.at(2);
+    if (a.at(0) != ".") return;
+    configured = a.at(1) + "x" + a.at(2);
+    told = status_options();
   });
   for (const Size& wanted : sizes) {
     const auto minimum = tk_.call_list({"wm", "minsize", "."});
@@ -204,6 +247,7 @@ TEST_F(Layout, AResizeSettlesInItsOwnTurn) {
     const auto turn = placement(tk_, view.path());
     settle(tk_);
     EXPECT_EQ(placement(tk_, view.path()), turn) << "the layout changed after its turn";
+    EXPECT_EQ(status_options(), told) << "the status was fitted to another width";
   }
 }
 
