@@ -81,6 +81,9 @@ class TivornApp {
   // ---- theme and building blocks (theme.cpp) ----
   tk::Widget _card(const tk::Widget& parent, const std::string& title);
   tk::Widget _lbl(const tk::Widget& parent, const std::string& text, int row, int col = 0);
+  // A hint text in a card (made by _card), wrapped at the card's width; the
+  // caller places it.
+  tk::Widget _hint(const tk::Widget& card, const std::string& text);
   // (outer, inner) of a new scrollable tab page in the notebook nb.
   std::pair<tk::Widget, tk::Widget> _scrollable(const tk::Widget& nb);
 

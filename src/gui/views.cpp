@@ -93,15 +93,6 @@ void set_if_changed(const tk::Widget& widget, const char* option, const std::str
   if (widget.cget(option) != value) widget.configure({option, value});
 }
 
-// A label's wrap length, changed only when it differs: each change costs a
-// geometry pass. Tk wraps nothing at 0, so the least is one pixel.
-void wrap_at(tk::Interp& tk, const tk::Widget& label, long long pixels) {
-  pixels = std::max(1LL, pixels);
-  const std::string now = label.cget("-wraplength");  // "" until set
-  if (now.empty() || tk.call_int({"winfo", "pixels", label, now}) != pixels)
-    label.configure({"-wraplength", pixels});
-}
-
 std::string short_unit_for_label(const std::string& label) {
   const std::string* stored = value_for(UNIT_LABELS, label);
   const std::string unit = stored ? *stored : "ms";

@@ -16,6 +16,7 @@
 #include "layout_walk.h"
 #include "scripted_dialogs.h"
 #include "tk_wait.h"
+#include "unicode.h"
 
 namespace tivorn {
 namespace {
@@ -166,6 +167,34 @@ TEST_F(Layout, TheMinimumFollowsTheTexts) {
   ASSERT_TRUE(pump_until(tk_, [&] { return minimum().height < longer.height; }));
   EXPECT_EQ(minimum().width, plain.width);
   EXPECT_EQ(minimum().height, plain.height);
+}
+
+// A status in the smaller font (too long for the big one) never makes the
+// status card lower, so the tabs below it stay where they are.
+TEST_F(Layout, AnErrorStatusKeepsTheStatusCardsHeight) {
+  open(AppConfig{});
+  resize({720, 860});
+  auto tabs_top = [&] { return tk_.call_int({"winfo", "rooty", app_->notebook}); };
+  const long long card = tk_.call_int({"winfo", "height", app_->status_box});
+  const long long top = tabs_top();
+  // A short one in the big font, one just too long for it that takes one
+  // line in the smaller font (found with this machine's fonts), and the
+  // normal one again.
+  auto width_in = [&](const char* style, const std::string& text) {
+    return tk_.call_int({"font", "measure", tk_.call({"ttk::style", "lookup", style, "-font"}),
+                         "-displayof", ".", unicode::upper(text)});
+  };
+  const long long room = tk_.call_int({"winfo", "width", app_->status_box}) - 2 * 14;
+  std::string longer = "Fehler: Eingabe";
+  while (width_in("Status.TLabel", longer) <= room) longer += " x";
+  ASSERT_LT(width_in("MiniStatus.TLabel", longer), room - 20);
+  for (const std::string& status : {std::string("Fehler: x"), longer, std::string("Bereit")}) {
+    SCOPED_TRACE(status);
+    app_->_set_status(status, true);
+    settle(tk_);
+    EXPECT_EQ(tk_.call_int({"winfo", "height", app_->status_box}), card);
+    EXPECT_EQ(tabs_top(), top);
+  }
 }
 
 // A long status takes more lines in a narrow window and fewer again once it

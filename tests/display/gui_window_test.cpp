@@ -281,6 +281,52 @@ TEST_F(GuiTest, ScrollBarOnlyWhileThePageIsTallerThanItsCanvas) {
   EXPECT_TRUE(bar_shown());
 }
 
+// The scroll bar's thumb stands out from its track, also under the pointer.
+TEST_F(GuiTest, ScrollBarThumbIsClearlyDarkerThanItsTrack) {
+  open();
+  auto brightness = [&](const std::string& color) {
+    long long sum = 0;
+    for (const std::string& part : tk_.call_list({"winfo", "rgb", ".", color})) sum += tk_.to_int(part);
+    return sum / 3 / 257;  // 0 (black) to 255 (white)
+  };
+  const long long track = brightness(tk_.call({"ttk::style", "lookup", "Vertical.TScrollbar", "-troughcolor"}));
+  for (const char* state : {"!active", "active"}) {
+    SCOPED_TRACE(state);
+    const long long thumb = brightness(
+        tk_.call({"ttk::style", "lookup", "Vertical.TScrollbar", "-background", tk::list({state})}));
+    EXPECT_GE(track - thumb, 96) << "thumb " << thumb << ", track " << track;
+  }
+}
+
+// Hints wrap at their card's width: one line where the page is wide, more
+// where it is narrow, never beyond the card.
+TEST_F(GuiTest, HintsWrapAtTheWidthOfTheirCard) {
+  open();
+  app_->notebook.call("select", {2});
+  const std::string text = "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht.";
+  tk::Widget hint;
+  for (const tk::Widget& label : of_class(page_content(pages().at(2)), "TLabel"))
+    if (label.cget("-text") == text) hint = label;
+  ASSERT_FALSE(hint.path().empty());
+  const tk::Widget card(tk_, tk_.call({"winfo", "parent", hint}));
+  const long long one_line =
+      tk_.call_int({"font", "metrics", tk_.call({"ttk::style", "lookup", "Muted.TLabel", "-font"}),
+                    "-displayof", hint, "-linespace"});
+  std::vector<long long> wraps;
+  for (const int width : {600, 1260}) {
+    SCOPED_TRACE(width);
+    resize(width, 860);
+    const long long wrap = tk_.call_int({"winfo", "pixels", hint, hint.cget("-wraplength")});
+    EXPECT_EQ(wrap, tk_.call_int({"winfo", "width", card}) - 24);
+    EXPECT_LE(tk_.call_int({"winfo", "width", hint}), wrap);
+    // The text fits one line in the narrowest full view (it was cut into
+    // two at a fixed 480 pixels).
+    EXPECT_LT(tk_.call_int({"winfo", "height", hint}), 2 * one_line);
+    wraps.push_back(wrap);
+  }
+  EXPECT_EQ(wraps[1] - wraps[0], 1260 - 600);
+}
+
 TEST_F(GuiTest, WheelScrollsTwoUnitsPerNotchOnlyWhereThereIsSomethingToScroll) {
   open();
   resize(600, 460);
