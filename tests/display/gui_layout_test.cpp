@@ -242,7 +242,13 @@ TEST_F(Layout, AResizeSettlesInItsOwnTurn) {
   app_->_count = 1234567890;
   app_->_set_status(LONG_STATUS, true);
   resize({720, 860});
-  ASSERT_TRUE(pump_until(tk_, [&] { return app_->stat_hint.cget("-text") == "X/Y -3840, -2160"; }));
+  // The count and the pointer position shown now, not by a poll in the
+  // middle of the resizes.
+  app_->_poll();
+  ASSERT_TRUE(pump_until(tk_, [&] {
+    return app_->stat_hint.cget("-text") == "X/Y -3840, -2160" &&
+           app_->stat_count.cget("-text") == "KLICKS 1.234.567.890";
+  }));
   const Size sizes[] = {{1260, 1000}, {600, 760}, {420, 300}, {600, 760}, {640, 600},
                         {600, 760},   {1200, 800}, {600, 760}, {599, 760}, {600, 760}};
   // Runs after the window's own handler of the event; what the status lines
