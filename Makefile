@@ -44,10 +44,17 @@ deps: deps-test
 deps-test:
 	@$(INSTALL) run test
 
+# The sanitizer and fuzz builds compile in batches of files (CMake's unity
+# build), which roughly halves their compile time. The plain build above
+# keeps one file at a time, so that a file lacking an include of its own
+# still fails there. The ThreadSanitizer build makes only the programs of
+# the tests it runs (target threaded_tests).
+UNITY := -DCMAKE_UNITY_BUILD=ON
+
 tsan: deps
-	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF \
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1"
-	cmake --build $(BUILD)-tsan -j$(JOBS)
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target threaded_tests
 	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j$(JOBS) -L threads
 
@@ -66,7 +73,7 @@ FUZZ_SECONDS  ?= 600
 FUZZ_SMOKE_SECONDS ?= 25
 
 asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF \
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)"
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
@@ -81,7 +88,7 @@ asan: deps
 fuzz-build: deps
 	@$(INSTALL) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler) \
-	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS) -stdlib=libc++"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers tivorn
 
