@@ -24,8 +24,14 @@ run: program
 test: test-linux
 	$(MAKE) --no-print-directory test-windows
 
+# After every test run, a check that the tests left no process running (an
+# X server, compositor, bus, Wine server, QEMU, the program): it names them
+# and fails the run, also when tests failed before it.
+LEFTOVERS := tests/tools/leftover-processes
+
 test-linux: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	status=0; (cd $(BUILD) && ctest --output-on-failure -j$(JOBS)) || status=1; \
+	  $(LEFTOVERS) $(BUILD) || status=1; exit $$status
 
 # The program alone: neither GoogleTest nor the test tools are needed.
 program: deps-run
@@ -55,8 +61,9 @@ tsan: deps
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1"
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target threaded_tests
-	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j$(JOBS) -L threads
+	status=0; (cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j$(JOBS) -L threads) || status=1; \
+	  $(LEFTOVERS) $(BUILD)-tsan || status=1; exit $$status
 
 # ---- Sanitizers and fuzzing ----------------------------------------------
 # pointer-overflow stays recoverable only so that tests/sanitizers/ubsan.supp
@@ -76,7 +83,8 @@ asan: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)"
 	cmake --build $(BUILD)-asan -j$(JOBS)
-	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
+	status=0; (cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)) || status=1; \
+	  $(LEFTOVERS) $(BUILD)-asan || status=1; exit $$status
 
 # The fuzz targets on the project's own library, which is built for them
 # with clang and the sanitizers above. This build also uses LLVM's libc++,
@@ -198,7 +206,8 @@ windows-build: deps-windows
 # Without the archives the Windows tests are skipped with one line, except
 # in CI (CI=true), where that is a failure. Each test binary gets a Wine
 # prefix and an Xvfb of its own (tests/wine/with-wine-prefix), so that no
-# window or pointer position of one test disturbs the next.
+# window or pointer position of one test disturbs the next, and they run in
+# parallel like the Linux tests (most of their time is Wine starting up).
 test-windows:
 	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
 	  if [ "$${CI:-}" = true ]; then \
@@ -207,8 +216,9 @@ test-windows:
 	  echo "skipped: Windows tests under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
 	  exit 0; \
 	fi; \
-	$(MAKE) --no-print-directory windows-build && \
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
+	$(MAKE) --no-print-directory windows-build || exit 1; \
+	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS) || status=1; \
+	$(LEFTOVERS) $(WIN_BUILD) || status=1; exit $$status
 
 clean-windows:
 	rm -rf $(WIN_BUILD) dist
