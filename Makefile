@@ -105,8 +105,9 @@ fuzz-build: deps
 fuzz: fuzz-build
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# JOBS targets at once: each still gets its FUZZ_SMOKE_SECONDS of a core.
 fuzz-smoke: fuzz-build
-	fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # Every target for FUZZ_LONG_RUNS executions, two at a time at nice 10; then
 # fuzz/corpus/<target> is replaced by the minimized merge of its seeds and
