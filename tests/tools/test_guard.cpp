@@ -18,7 +18,6 @@
 //
 // The exit status is the test's (128 + N when signal N ended it). The
 // signals that end a run from outside are passed on to the test.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -38,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "processes.h"
+
 namespace tivorn::test {
 namespace {
 
@@ -55,29 +56,11 @@ std::string read_all(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Process {
-  pid_t pid;
-  pid_t parent;
-  std::string name;
-};
-
-// Every process but zombies, from /proc/N/stat: "pid (comm) state ppid ...".
-std::vector<Process> all_processes() {
-  std::vector<Process> out;
-  DIR* proc = opendir("/proc");
-  if (!proc) return out;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string stat = read_all("/proc/" + std::string(entry->d_name) + "/stat");
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2 || state == 'Z') continue;
-    out.push_back({pid, static_cast<pid_t>(parent), stat.substr(open + 1, close - open - 1)});
-  }
-  closedir(proc);
+// The processes that are still alive (zombies are only waiting to be reaped).
+std::vector<ProcessEntry> live_processes() {
+  std::vector<ProcessEntry> out;
+  for (const ProcessEntry& p : all_processes())
+    if (p.state != 'Z') out.push_back(p);
   return out;
 }
 
@@ -95,21 +78,21 @@ bool carries_tag(pid_t pid, const std::string& entry) {
 
 // The processes of this run: those with the tag and, with below_guard, every
 // descendant of this process, apart from the ones in spare.
-std::vector<Process> run_processes(const std::string& entry, bool below_guard,
+std::vector<ProcessEntry> run_processes(const std::string& entry, bool below_guard,
                                    const std::set<pid_t>& spare) {
-  const std::vector<Process> processes = all_processes();
+  const std::vector<ProcessEntry> processes = live_processes();
   std::set<pid_t> below;
   if (below_guard) {
     below.insert(getpid());
     for (bool grew = true; grew;) {
       grew = false;
-      for (const Process& p : processes)
+      for (const ProcessEntry& p : processes)
         if (below.count(p.parent) && below.insert(p.pid).second) grew = true;
     }
     below.erase(getpid());
   }
-  std::vector<Process> out;
-  for (const Process& p : processes) {
+  std::vector<ProcessEntry> out;
+  for (const ProcessEntry& p : processes) {
     if (p.pid == getpid() || spare.count(p.pid)) continue;
     if (below.count(p.pid) || carries_tag(p.pid, entry)) out.push_back(p);
   }
@@ -126,8 +109,8 @@ void reap_children() {
 std::vector<std::string> end_run_processes(const std::string& entry, bool below_guard,
                                            const std::set<pid_t>& spare) {
   std::vector<std::string> found;
-  std::vector<Process> left = run_processes(entry, below_guard, spare);
-  for (const Process& p : left) {
+  std::vector<ProcessEntry> left = run_processes(entry, below_guard, spare);
+  for (const ProcessEntry& p : left) {
     found.push_back(p.name + " (" + std::to_string(p.pid) + ")");
     ::kill(p.pid, SIGTERM);
   }
@@ -139,7 +122,7 @@ std::vector<std::string> end_run_processes(const std::string& entry, bool below_
   }
   // Until none is left: a process may still start another while it ends.
   for (int round = 0; round < 50 && !left.empty(); ++round) {
-    for (const Process& p : left) ::kill(p.pid, SIGKILL);
+    for (const ProcessEntry& p : left) ::kill(p.pid, SIGKILL);
     std::this_thread::sleep_for(20ms);
     reap_children();
     left = run_processes(entry, below_guard, spare);
