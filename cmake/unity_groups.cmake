@@ -1,7 +1,8 @@
 # In a unity build (CMAKE_UNITY_BUILD, the sanitizer and fuzz builds) the
-# files of a target are compiled in batches. For the libraries batches follow
-# the folders: one system's files, with their headers' macros (Xlib defines
-# Bool and None), never share a batch with another folder's.
+# files of a target are compiled in batches. For the libraries the batches
+# follow the folders, up to eight files each: one system's files, with their
+# headers' macros (Xlib defines Bool and None), never share a batch with
+# another folder's.
 #
 #   tivorn_unity_by_folder(<target>)
 
@@ -13,6 +14,13 @@ function(tivorn_unity_by_folder target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     get_filename_component(folder ${source} DIRECTORY)
-    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${folder}")
+    file(RELATIVE_PATH folder ${TIVORN_ROOT} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / 8")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${key}_${batch}")
   endforeach()
 endfunction()
