@@ -50,12 +50,13 @@ deps: deps-test
 deps-test:
 	@$(INSTALL) run test
 
-# The sanitizer and fuzz builds compile in batches of files (CMake's unity
-# build), which roughly halves their compile time. The plain build above
-# keeps one file at a time, so that a file lacking an include of its own
-# still fails there. The ThreadSanitizer build makes only the programs of
-# the tests it runs (target threaded_tests).
-UNITY := -DCMAKE_UNITY_BUILD=ON
+# The sanitizer and fuzz builds compile the program's library in batches of
+# files (a unity build, cmake/unity_groups.cmake), about a third less
+# compile time for it. The plain build above keeps one file at a time, so
+# that a file lacking an include of its own still fails there. The
+# ThreadSanitizer build makes only the programs of the tests it runs
+# (target threaded_tests).
+UNITY := -DTIVORN_UNITY_BUILD=ON
 
 tsan: deps
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \

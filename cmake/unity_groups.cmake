@@ -1,16 +1,19 @@
-# In a unity build (CMAKE_UNITY_BUILD, the sanitizer and fuzz builds) the
-# files of a target are compiled in batches. For the libraries the batches
-# follow the folders, up to eight files each: one system's files, with their
-# headers' macros (Xlib defines Bool and None), never share a batch with
-# another folder's.
+# With TIVORN_UNITY_BUILD (the sanitizer and fuzz builds) the program's
+# library is compiled in batches (a CMake unity build) that follow the
+# folders, up to eight files each: one system's files, with their headers'
+# macros (Xlib defines Bool and None), never share a batch with another
+# folder's. Tests and tools stay one file at a time: their files often hold
+# helpers of the same name.
 #
 #   tivorn_unity_by_folder(<target>)
 
+option(TIVORN_UNITY_BUILD "Compile the program's library in batches (faster from scratch)" OFF)
+
 function(tivorn_unity_by_folder target)
-  if(NOT CMAKE_UNITY_BUILD)
+  if(NOT TIVORN_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     get_filename_component(folder ${source} DIRECTORY)

@@ -15,8 +15,6 @@ add_library(tivorn_wayland_rig STATIC
   ${TIVORN_WAYLAND_TESTS_DIR}/sway_rig.cpp
   ${TIVORN_WAYLAND_TESTS_DIR}/probe_process.cpp
   ${TIVORN_WAYLAND_TESTS_DIR}/wayland_rig.cpp)
-# Xlib's macro None meets GoogleTest's type None in a unity build.
-set_source_files_properties(${TIVORN_WAYLAND_TESTS_DIR}/sway_rig.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(tivorn_wayland_rig PUBLIC ${TIVORN_WAYLAND_TESTS_DIR})
 target_link_libraries(tivorn_wayland_rig PUBLIC tivorn_test_support)
 target_compile_definitions(tivorn_wayland_rig PUBLIC
