@@ -300,6 +300,11 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
                    {"-text", WAYLAND_LIMITS, "-style", "Muted.TLabel", "-wraplength", 480, "-justify",
                     "left"}),
          1, 0, {"-sticky", "w"});
+    // The desktop's answer to the request to bind the hotkeys.
+    shortcuts_answer = root.make("ttk::label", card,
+                                 {"-text", "", "-style", "Muted.TLabel", "-wraplength", 480,
+                                  "-justify", "left"});
+    grid(root, shortcuts_answer, 2, 0, {"-sticky", "w", "-pady", pad(4, 0)});
   }
 
   if (const auto hint = platform::input_permission_hint()) {
