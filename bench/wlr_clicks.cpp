@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "click_figures.h"
-#include "input/wlr_connection.h"
-#include "input/wlr_devices.h"
-#include "input/wlr_facility.h"
+#include "input/wlroots/wlr_connection.h"
+#include "input/wlroots/wlr_devices.h"
+#include "input/wlroots/wlr_facility.h"
 #include "input_backend.h"
 #include "probe_process.h"
 #include "stop_event.h"

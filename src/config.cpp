@@ -5,6 +5,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/config_dir.h"
 #include "platform/platform.h"
 #include "settings.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "input/wlr_enter_step.h"
+#include "input/pointer_guess.h"
+#include "input/wlroots/wlr_enter_step.h"
 
 namespace tivorn::input::wlr {
 namespace {
@@ -16,13 +17,15 @@ using Point = EnterStep::Point;
 // One happening: X's pointer read (x set), or a move to `to` with the step
 // it should take.
 struct Happening {
-  std::optional<Point> x;
+  std::optional<SeenPointer> x;
   Point to{};
   bool step = false;
   bool is_read = false;
 };
-Happening read(Point x) { return {x, {}, false, true}; }
-Happening read_nothing() { return {std::nullopt, {}, false, true}; }
+// X sees the pointer at x (over an X window), or saw it there last.
+Happening seen(Point x) { return {SeenPointer{x, true}, {}, false, true}; }
+Happening unseen(Point last) { return {SeenPointer{last, false}, {}, false, true}; }
+Happening no_x() { return {std::nullopt, {}, false, true}; }
 Happening move(Point to, bool step) { return {std::nullopt, to, step, false}; }
 
 const Point NATIVE{1100, 200}, OTHER_NATIVE{1000, 100}, X_WINDOW{250, 200}, X_EDGE{399, 200},
@@ -34,30 +37,31 @@ TEST(WlrEnterStep, StepsOnlyWhereThePointerMayEnterAnXWindow) {
     std::vector<Happening> happenings;
   };
   const std::vector<Case> cases = {
-      {"a run on a native window: X stays put, so only the first move steps",
-       {read(X_EDGE), move(NATIVE, true), read(X_EDGE), move(NATIVE, false), read(X_EDGE),
+      {"a run on a native window: X does not see the pointer there, so only the first move steps",
+       {seen(X_EDGE), move(NATIVE, true), unseen(X_EDGE), move(NATIVE, false), unseen(X_EDGE),
         move(NATIVE, false)}},
-      {"a run on an X window: X follows, so only the first move steps",
-       {read(X_EDGE), move(X_WINDOW, true), read(X_WINDOW), move(X_WINDOW, false), read(X_WINDOW),
+      {"a run on an X window: X sees it there, so only the first move steps",
+       {unseen(X_EDGE), move(X_WINDOW, true), seen(X_WINDOW), move(X_WINDOW, false), seen(X_WINDOW),
         move(X_WINDOW, false)}},
       {"the user took the pointer out of the X window: the next move steps",
-       {read(X_EDGE), move(X_WINDOW, true), read(X_WINDOW), move(X_WINDOW, false), read(X_EDGE),
-        move(X_WINDOW, true), read(X_WINDOW), move(X_WINDOW, false)}},
-      {"back from a native window to the X point that X still shows: steps",
-       {read(X_EDGE), move(X_WINDOW, true), read(X_WINDOW), move(NATIVE, true), read(X_WINDOW),
-        move(X_WINDOW, true), read(X_WINDOW), move(X_WINDOW, false)}},
+       {unseen(X_EDGE), move(X_WINDOW, true), seen(X_WINDOW), move(X_WINDOW, false), unseen(X_EDGE),
+        move(X_WINDOW, true), seen(X_WINDOW), move(X_WINDOW, false)}},
+      {"back from a native window to the X window: steps",
+       {unseen(X_EDGE), move(X_WINDOW, true), seen(X_WINDOW), move(NATIVE, true), unseen(X_WINDOW),
+        move(X_WINDOW, true), seen(X_WINDOW), move(X_WINDOW, false)}},
       {"a new target is not known yet, whatever the last one was",
-       {read(X_EDGE), move(NATIVE, true), read(X_EDGE), move(NATIVE, false), read(X_EDGE),
-        move(OTHER_NATIVE, true), read(X_EDGE), move(OTHER_NATIVE, false)}},
+       {seen(X_EDGE), move(NATIVE, true), unseen(X_EDGE), move(NATIVE, false), unseen(X_EDGE),
+        move(OTHER_NATIVE, true), unseen(X_EDGE), move(OTHER_NATIVE, false)}},
       {"the user moved over X windows meanwhile: a native target stays native",
-       {read(X_EDGE), move(NATIVE, true), read(X_EDGE), move(NATIVE, false), read(X_ELSEWHERE),
+       {seen(X_EDGE), move(NATIVE, true), unseen(X_EDGE), move(NATIVE, false), seen(X_ELSEWHERE),
         move(NATIVE, false)}},
+      {"X saw the pointer at the target only before the move went elsewhere: steps",
+       {seen(X_WINDOW), move(X_WINDOW, true), seen(X_WINDOW), move(NATIVE, true), move(X_WINDOW, true)}},
       {"no read since the last move (fail-safe off): X's view is unknown, so it steps",
-       {read(X_EDGE), move(X_WINDOW, true), read(X_WINDOW), move(X_WINDOW, false), move(X_WINDOW, true),
+       {unseen(X_EDGE), move(X_WINDOW, true), seen(X_WINDOW), move(X_WINDOW, false), move(X_WINDOW, true),
         move(X_WINDOW, true)}},
       {"without X nothing is known: every move steps",
-       {read_nothing(), move(NATIVE, true), read_nothing(), move(NATIVE, true), read_nothing(),
-        move(X_WINDOW, true)}},
+       {no_x(), move(NATIVE, true), no_x(), move(NATIVE, true), no_x(), move(X_WINDOW, true)}},
   };
   for (const Case& c : cases) {
     EnterStep enter;
@@ -73,18 +77,20 @@ TEST(WlrEnterStep, StepsOnlyWhereThePointerMayEnterAnXWindow) {
   }
 }
 
-TEST(WlrEnterStep, KnowsWhereXsPointerWasBeforeTheLatestMove) {
+// After a move to a native window X no longer sees the pointer, at the
+// point where it saw it last: what PointerGuess compares with.
+TEST(WlrEnterStep, SaysWhatXShowsAfterAMoveToANativeWindow) {
   EnterStep enter;
   EXPECT_FALSE(enter.has_read());
   enter.x_read(std::nullopt);
   EXPECT_FALSE(enter.has_read());
   enter.moving_to(NATIVE);
-  EXPECT_EQ(enter.x_at_move(), std::nullopt);
-  enter.x_read(X_EDGE);
+  EXPECT_EQ(enter.x_after_move(), std::nullopt);
+  enter.x_read(SeenPointer{X_EDGE, true});
   EXPECT_TRUE(enter.has_read());
-  EXPECT_EQ(enter.x_at_move(), std::nullopt);  // read after the move
+  EXPECT_EQ(enter.x_after_move(), std::nullopt);  // the read came after the move
   enter.moving_to(X_WINDOW);
-  EXPECT_EQ(enter.x_at_move(), X_EDGE);
+  EXPECT_EQ(enter.x_after_move(), (SeenPointer{X_EDGE, false}));
 }
 
 }  // namespace
