@@ -144,7 +144,7 @@ bench: build
 	  echo "skipped: click figures under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
 	fi; \
 	wlr_figures=""; \
-	if ./$(BUILD)/bench/wlr_clicks >$(BUILD)/bench/wlr-clicks.txt; then \
+	if ./$(BUILD)/bench/wlr_clicks --figures $(BUILD)/bench/wlr-clicks.txt; then \
 	  wlr_figures="--wlroots $(BUILD)/bench/wlr-clicks.txt"; \
 	else \
 	  echo "skipped: click figures of the wlroots back end (needs sway and xwayland)"; \

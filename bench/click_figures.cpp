@@ -34,12 +34,18 @@ ClickFigures figures(const std::vector<double>& fast_gaps, const std::vector<dou
   return {rate(fast_gaps), percentile(paced_gaps, 0.5), percentile(paced_gaps, 0.99)};
 }
 
-void run_engine(InputBackend& backend, long long clicks, long long interval_ms) {
+void run_engine(InputBackend& backend, long long clicks, long long interval_ms,
+                std::optional<std::pair<int, int>> fixed_point) {
   ClickEngine engine(backend);
   ClickSettings settings;
   settings.interval_ms = interval_ms;
   settings.repeat_mode = "count";
   settings.repeat_count = clicks;
+  if (fixed_point) {
+    settings.position_mode = "fixed";
+    settings.fixed_x = fixed_point->first;
+    settings.fixed_y = fixed_point->second;
+  }
   engine.start(settings);
   engine.join();
 }

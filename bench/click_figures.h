@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ ClickFigures figures(const std::vector<double>& fast_gaps, const std::vector<dou
 
 // Runs the real click engine for `clicks` clicks at `interval_ms` with the
 // default settings otherwise (left single click at the pointer, fail-safe
-// on) and returns when it has ended.
-void run_engine(InputBackend& backend, long long clicks, long long interval_ms);
+// on; at `fixed_point` instead where one is given) and returns when it has
+// ended.
+void run_engine(InputBackend& backend, long long clicks, long long interval_ms,
+                std::optional<std::pair<int, int>> fixed_point = std::nullopt);
 
 // One line "clicks/s median p99", how the Windows benchmark under Wine hands
 // its figures to the Linux one, which prints both side by side. read_figures

@@ -84,7 +84,7 @@ class TivornApp {
   tk::Widget _lbl(const tk::Widget& parent, const std::string& text, int row, int col = 0);
   // A hint text in a card (made by _card), wrapped at the card's width; the
   // caller places it.
-  tk::Widget _hint(const tk::Widget& card, const std::string& text);
+  tk::Widget _hint(const tk::Widget& card, const std::string& text, const std::string& style = "Muted.TLabel");
   // (outer, inner) of a new scrollable tab page in the notebook nb.
   std::pair<tk::Widget, tk::Widget> _scrollable(const tk::Widget& nb);
 
@@ -201,9 +201,15 @@ class TivornApp {
 
   // ---- hotkey assignment and desktop shortcuts (hotkey_commands.cpp) ----
   void _capture_hotkey(const std::string& name);
-  // Asks the desktop to bind the five hotkeys as its own shortcuts, where
-  // the session has one to ask (Wayland); presses arrive as commands.
+  // Asks the desktop to bind the hotkeys that have keys as its own
+  // shortcuts, where the session has one to ask (Wayland), in a new
+  // binding that replaces any earlier one; presses arrive as commands.
   void _bind_desktop_shortcuts();
+  // The same when the hotkeys differ from what the desktop was asked for
+  // and it bound them (or has not answered yet).
+  void _rebind_desktop_shortcuts();
+  void _desktop_shortcut_pressed(Command command, long long generation);
+  void _desktop_shortcuts_answered(ShortcutsAnswer answer, std::size_t bound, long long generation);
   void _refresh_hotkeys();
 
   // ---- macro commands (macro_commands.cpp) ----
@@ -228,8 +234,12 @@ class TivornApp {
   std::unique_ptr<MacroRecorder> recorder;  // set while a recording runs
   Macro macro;
   std::unique_ptr<HotkeyManager> hotkeys;
-  // The desktop's binding of the hotkeys, where there is one.
+  // The desktop's binding of the hotkeys, where there is one; what it was
+  // asked for, its answer, and which binding this is (0: none made yet).
   std::unique_ptr<DesktopShortcuts> desktop_shortcuts;
+  std::vector<DesktopShortcut> _shortcuts_asked;
+  std::optional<ShortcutsAnswer> _shortcuts_answer;
+  unsigned _shortcuts_generation = 0;
 
   // Shared with the engine thread; _started_at holds steady_clock ticks or
   // NOT_STARTED.
@@ -300,9 +310,10 @@ class TivornApp {
   tk::StringVar macro_repeat, macro_speed, macro_pause;
   // SETUP.
   std::map<std::string, tk::Widget> hotkey_labels, hotkey_buttons;
-  // The Wayland card's back end in use and binding lines; unset outside
-  // a Wayland session.
-  tk::Widget wayland_back_end, wayland_bindings;
+  // The Wayland card's back end in use, binding lines and the desktop's
+  // answer to the request to bind the hotkeys; unset outside a Wayland
+  // session.
+  tk::Widget wayland_back_end, wayland_bindings, shortcuts_answer;
   tk::BoolVar on_top, minimize, beep, failsafe;
 
   // Every Tcl command this object registered (bindings, -command, traces,

@@ -13,9 +13,12 @@
 namespace tivorn {
 
 // One entry: a kind followed by its values —
-// ("hotkey", combo), ("command", Command as a number) for a command the
-// desktop's shortcuts gave, ("shortcuts", status text) when the desktop answered the
-// request to bind the hotkeys, ("finished", count, reason),
+// ("hotkey", combo), ("command", Command as a number) for a command given by
+// name, ("shortcut", Command, binding) for a press of
+// one of the desktop's shortcuts, ("shortcuts", ShortcutsAnswer, how many
+// bound, binding) when the desktop answered the request to bind the
+// hotkeys (binding: which request, as _shortcuts_generation counts them),
+// ("finished", count, reason),
 // ("macro_progress", loop, total), ("macro_finished", reason),
 // ("hotkeys_lost") when the hotkey listener process ended by itself.
 struct AppMessage {

@@ -191,8 +191,11 @@ void TivornApp::_poll() {
         _handle_hotkey(m.text(0));
       } else if (m.kind == "command") {
         _run_command(static_cast<Command>(m.number(0)));
+      } else if (m.kind == "shortcut") {
+        _desktop_shortcut_pressed(static_cast<Command>(m.number(0)), m.number(1));
       } else if (m.kind == "shortcuts") {
-        _set_status(m.text(0));
+        _desktop_shortcuts_answered(static_cast<ShortcutsAnswer>(m.number(0)),
+                                    static_cast<std::size_t>(m.number(1)), m.number(2));
       } else if (m.kind == "finished") {
         const std::string reason = m.text(1);
         _count = m.number(0);

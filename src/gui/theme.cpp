@@ -199,9 +199,8 @@ tk::Widget TivornApp::_card(const tk::Widget& parent, const std::string& title) 
   return card;
 }
 
-tk::Widget TivornApp::_hint(const tk::Widget& card, const std::string& text) {
-  tk::Widget label =
-      root.make("ttk::label", card, {"-text", text, "-style", "Muted.TLabel", "-justify", "left"});
+tk::Widget TivornApp::_hint(const tk::Widget& card, const std::string& text, const std::string& style) {
+  tk::Widget label = root.make("ttk::label", card, {"-text", text, "-style", style, "-justify", "left"});
   // Wraps at the card's inner width, whatever the page's width is.
   tcl.bind(card.path(), "<Configure>", {}, [this, card, label](const tk::Args&) {
     wrap_at(root, label, root.call_int({"winfo", "width", card}) - 2 * CARD_PAD_X);

@@ -15,10 +15,8 @@ void TivornApp::_wayland_card(const tk::Widget& inner) {
     root.call({"grid", widget, "-row", row, "-column", 0, "-sticky", "w", "-pady", tk::list({above, below})});
   };
   auto muted = [&](const std::string& text, int row) { row_of(_hint(card, text), row, 0, 4); };
-  wayland_back_end = root.make(
-      "ttk::label", card,
-      {"-text", back_end_text(back_end_in_use(*this), input::fallback_notice()), "-wraplength", 480, "-justify",
-       "left"});
+  wayland_back_end =
+      _hint(card, back_end_text(back_end_in_use(*this), input::fallback_notice()), "TLabel");
   row_of(wayland_back_end, 1, 0, 4);
   muted(WAYLAND_LIMITS, 2);
 
@@ -38,6 +36,9 @@ void TivornApp::_wayland_card(const tk::Widget& inner) {
                       _set_status("Tastenkürzel kopiert");
                     })}),
          5, 6, 0);
+  // The desktop portal's answer, once it has come.
+  shortcuts_answer = _hint(card, "");
+  row_of(shortcuts_answer, 6, 6, 0);
 }
 
 void TivornApp::_refresh_wayland_bindings() {

@@ -20,6 +20,7 @@ struct DesktopShortcut {
   // Keys suggested for it, in the freedesktop shortcuts form ("CTRL+F6");
   // empty for none. The user decides in the desktop's dialog.
   std::string preferred_trigger;
+  bool operator==(const DesktopShortcut&) const = default;
 };
 
 // How the desktop answered the request to bind.

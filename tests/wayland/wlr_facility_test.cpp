@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <wayland-client.h>
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "input/wlroots/wlr_connection.h"
 #include "input/wlroots/wlr_facility.h"
 #include "input/x11/x11_pointer.h"
 #include "polling.h"
 #include "wayland_rig.h"
+#include "xprobe.h"
 
 namespace tivorn {
 namespace {
@@ -86,6 +94,132 @@ TEST_F(WlrFacilityTest, AMoveFollowsOutputsThatChangedMeanwhile) {
   const bool arrived = arrives("button ", {"button 272 pressed 200 100", "button 272 released 200 100"}, from);
   ASSERT_TRUE(rig().swaymsg("output HEADLESS-2 pos 800 0"));
   EXPECT_TRUE(arrived);
+}
+
+// A click run at a fixed point, as the engine makes it: the fail-safe reads
+// the pointer (which may be unknown), then the pointer moves to the point
+// and clicks.
+void click_run(input::Facility& facility, int x, int y, int clicks) {
+  for (int i = 0; i < clicks; ++i) {
+    try {
+      facility.pointer_position();
+    } catch (const input::PositionUnknown&) {
+    }
+    facility.move_pointer(x, y);
+    facility.press_button(Button::left);
+    facility.release_button(Button::left);
+  }
+}
+
+// The step of one pixel aside and back, which XWayland needs when the
+// pointer enters an X window from a native one, costs the compositor two
+// motions per click; over a native window it is never needed again once X
+// has shown that it does not follow the pointer there.
+TEST_F(WlrFacilityTest, ClicksOnANativeWindowDoNotStepAsideEveryTime) {
+  const std::size_t from = probe().size();
+  click_run(*facility_, PROBE_LEFT + 300, PROBE_TOP + 200, 20);
+  ASSERT_TRUE(probe().wait_for([&](const auto& lines) {
+    return test::ProbeProcess::starting_with(lines, "button 272 released", from).size() >= 20;
+  }));
+  // The pixel aside is 301 200.
+  EXPECT_LE(probe().starting_with("motion 301 200", from).size(), 1u);
+  EXPECT_EQ(probe().starting_with("button 272 pressed 300 200", from).size(), 20u);
+}
+
+// Going back and forth between a native window and an X window: every first
+// click after entering the X window arrives.
+TEST_F(WlrFacilityTest, TheFirstClickAfterEnteringAnXWindowArrives) {
+  // Override-redirect, so sway shows it where it asks to be: on the first
+  // output, which has no other window.
+  support::XProbe x_window(support::XProbe::Area{100, 100, 300, 200}, support::XProbe::Focus::leave);
+  auto x_presses = [&] { return x_window.count(support::ProbeEvent::Kind::button_press); };
+  for (int round = 0; round < 4; ++round) {
+    const std::size_t from = probe().size();
+    click_run(*facility_, PROBE_LEFT + 300, PROBE_TOP + 200, 2);
+    ASSERT_TRUE(probe().wait_for([&](const auto& lines) {
+      return test::ProbeProcess::starting_with(lines, "button 272 released 300 200", from).size() >= 2;
+    })) << "round " << round;
+    const std::size_t before = x_presses();
+    click_run(*facility_, 250, 200, 2);
+    x_window.wait_until([&](const std::vector<support::ProbeEvent>& events) {
+      std::size_t presses = 0;
+      for (const auto& e : events) presses += e.kind == support::ProbeEvent::Kind::button_press;
+      return presses >= before + 2;
+    });
+    ASSERT_EQ(x_presses(), before + 2) << "round " << round;
+  }
+  // One step per entry at most, none for the second click of a round.
+  std::size_t asides = 0;
+  for (const auto& e : x_window.events())
+    asides += e.kind == support::ProbeEvent::Kind::motion && e.x == 251 && e.y == 200;
+  EXPECT_LE(asides, 4u);
+}
+
+// The compositor's process, from a connection of our own.
+pid_t compositor_pid() {
+  input::wlr::Connection connection;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(wl_display_get_fd(connection.display()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+    return -1;
+  return peer.pid;
+}
+
+// A run that clicks faster than the compositor takes the clicks in (here:
+// a compositor that stands still) waits for it instead of filling the
+// socket, which libwayland takes for a broken connection.
+TEST_F(WlrFacilityTest, ACompositorThatFallsBehindIsWaitedFor) {
+  facility_->move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
+  const pid_t compositor = compositor_pid();
+  ASSERT_GT(compositor, 0);
+  // Two writes each: ten times what the socket holds.
+  constexpr int CLICKS = 1000;
+  std::atomic<int> clicked{0};
+  std::atomic<bool> failed{false}, resumed{false};
+  std::string failure;
+  const std::size_t from = probe().size();
+  ASSERT_EQ(kill(compositor, SIGSTOP), 0);
+  {
+    struct Resume {
+      pid_t pid;
+      ~Resume() { kill(pid, SIGCONT); }
+    } resume{compositor};
+    std::thread clicker([&] {
+      try {
+        for (int i = 0; i < CLICKS; ++i) {
+          facility_->press_button(Button::left);
+          facility_->release_button(Button::left);
+          ++clicked;
+          // Once the compositor runs again, at the pace of a run at 1 ms:
+          // the probe must keep up with what the compositor passes on.
+          if (resumed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } catch (const std::exception& e) {
+        failure = e.what();
+        failed = true;
+      }
+    });
+    // Long enough for the clicks to fill the socket many times over had
+    // nothing held them back; the run must not have ended, either way.
+    test::wait_until([&] { return failed || clicked == CLICKS; }, std::chrono::seconds(2));
+    EXPECT_FALSE(failed);
+    EXPECT_LT(clicked, CLICKS);
+    resumed = true;
+    kill(compositor, SIGCONT);
+    clicker.join();
+  }
+  ASSERT_FALSE(failed) << failure;
+  EXPECT_TRUE(probe().wait_for([&](const auto& lines) {
+    return test::ProbeProcess::starting_with(lines, "button 272 released 300 200", from).size() >=
+           static_cast<std::size_t>(CLICKS);
+  }));
+}
+
+TEST_F(WlrFacilityTest, PositionIsWhereTheLastMovePutThePointer) {
+  facility_->move_pointer(PROBE_LEFT + 123, 45);
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 123, 45}));
+  facility_->move_pointer(PROBE_LEFT + 50, 400);
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 50, 400}));
 }
 
 // An X window of XWayland's on the first output, outside the window

@@ -74,6 +74,16 @@ const zxdg_output_v1_listener LOGICAL_LISTENER = {on_logical_position, on_logica
 
 const wl_registry_listener REGISTRY_LISTENER = {&Connection::on_global, &Connection::on_global_remove};
 
+// flush() looks whether the compositor has answered the last sync every
+// SYNC_EVERY calls, and waits for that answer once MOST_BEHIND calls have
+// come since the sync. Each call is one write to the socket, and the kernel
+// counts about a kilobyte of the socket's buffer (some 200 KiB) for every
+// write however small, so the limit is one of writes. While the compositor
+// keeps up, the answer is long there when it is looked at: at a 1 ms
+// interval a run makes about two calls per millisecond.
+constexpr unsigned SYNC_EVERY = 16;
+constexpr unsigned MOST_BEHIND = 64;
+
 }  // namespace
 
 Connection::Connection() {
@@ -105,6 +115,8 @@ Connection::~Connection() { close(); }
 void Connection::close() {
   if (!display_) return;
   outputs_.clear();
+  if (sync_) wl_callback_destroy(sync_);
+  sync_ = nullptr;
   if (keyboard_manager_) zwp_virtual_keyboard_manager_v1_destroy(keyboard_manager_);
   if (pointer_manager_) zwlr_virtual_pointer_manager_v1_destroy(pointer_manager_);
   if (xdg_output_manager_) zxdg_output_manager_v1_destroy(xdg_output_manager_);
@@ -124,7 +136,35 @@ void Connection::fail() const {
 }
 
 void Connection::flush() {
+  keep_pace();
+  send();
+}
+
+void Connection::send() {
   if (wl_display_flush(display_) < 0 && errno != EAGAIN) fail();
+}
+
+void Connection::on_sync_done(void* data, wl_callback*, std::uint32_t) {
+  static_cast<Connection*>(data)->sync_done_ = true;
+}
+
+void Connection::keep_pace() {
+  static const wl_callback_listener SYNC_LISTENER = {&Connection::on_sync_done};
+  ++flushes_since_sync_;
+  if (sync_ && flushes_since_sync_ % SYNC_EVERY != 0) return;
+  if (sync_) {
+    take_in_events();
+    while (!sync_done_ && flushes_since_sync_ >= MOST_BEHIND)
+      if (wl_display_dispatch(display_) < 0) fail();
+    if (!sync_done_) return;
+    wl_callback_destroy(sync_);
+    sync_ = nullptr;
+  }
+  sync_ = wl_display_sync(display_);
+  if (!sync_) fail();
+  sync_done_ = false;
+  flushes_since_sync_ = 0;
+  wl_callback_add_listener(sync_, &SYNC_LISTENER, this);
 }
 
 void Connection::roundtrip() {
@@ -137,7 +177,7 @@ void Connection::take_in_events() {
   // it or cancel, then dispatch.
   while (wl_display_prepare_read(display_) != 0)
     if (wl_display_dispatch_pending(display_) < 0) fail();
-  flush();
+  send();
   pollfd waiting{wl_display_get_fd(display_), POLLIN, 0};
   if (::poll(&waiting, 1, 0) > 0) {
     if (wl_display_read_events(display_) < 0) fail();

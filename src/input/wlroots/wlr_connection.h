@@ -11,6 +11,7 @@
 
 #include "input/wlroots/wlr_layout.h"
 
+struct wl_callback;
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
@@ -37,6 +38,10 @@ class Connection {
   zwp_virtual_keyboard_manager_v1* keyboard_manager() const { return keyboard_manager_; }
 
   // Sends what is queued; fails with input::Error on a broken connection.
+  // Nothing waits for the compositor while it keeps up. One that falls
+  // behind (stalled, or slower than a run at a 1 ms interval) is waited
+  // for: libwayland takes a full socket for a broken connection (and says
+  // so only on standard error), so the writes may not pile up.
   void flush();
   // Waits until the compositor has handled everything sent so far, and
   // takes in its events (output changes); fails like flush().
@@ -60,6 +65,11 @@ class Connection {
   void watch_logical(Output& output);
   [[noreturn]] void fail() const;
   void close();
+  // The pace of flush(): now and then a wl_display.sync, whose answer says
+  // that the compositor has handled everything before it.
+  void keep_pace();
+  void send();
+  static void on_sync_done(void* data, wl_callback* callback, std::uint32_t);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -68,6 +78,9 @@ class Connection {
   zwlr_virtual_pointer_manager_v1* pointer_manager_ = nullptr;
   zwp_virtual_keyboard_manager_v1* keyboard_manager_ = nullptr;
   std::map<std::uint32_t, std::unique_ptr<Output>> outputs_;  // by global name
+  wl_callback* sync_ = nullptr;  // the sync in flight, if any
+  bool sync_done_ = false;
+  unsigned flushes_since_sync_ = 0;
 };
 
 }  // namespace tivorn::input::wlr

@@ -65,11 +65,19 @@ std::optional<SeenPointer> WlrFacility::x_pointer() {
 // outputs, and never (0, 0), which is the corner that stops a run.
 std::pair<double, double> WlrFacility::pointer_position() {
   const std::optional<SeenPointer> seen = x_pointer();
+  enter_.x_read(seen);
   if (auto guess = position_.position(seen)) return *guess;
   throw position_unknown(seen.has_value());
 }
 
+// A click run moves the pointer before every click, so a move costs no
+// round trip: X's pointer is not read after it (where it went is known from
+// the read before it), and the compositor is not waited for (the press that
+// follows goes out on the same connection, behind the move).
 void WlrFacility::move_pointer(int x, int y) {
+  // Once, before the first move, so that the pointer's position is known
+  // from then on.
+  if (!enter_.has_read()) enter_.x_read(x_pointer());
   PointerGuess::Point target;
   {
     std::lock_guard lock(mutex_);
@@ -77,18 +85,18 @@ void WlrFacility::move_pointer(int x, int y) {
     wayland_.take_in_events();
     const Rect box = wayland_.layout();
     const AbsoluteMotion motion = absolute_motion(box, x, y);
-    pointer_.move(motion);
-    // XWayland drops a click that comes right after the pointer entered an
-    // X window from a native one; a step of one pixel and back first makes
-    // it arrive.
-    AbsoluteMotion step = motion;
-    step.x = motion.x + 1 < motion.x_extent ? motion.x + 1 : motion.x - (motion.x > 0 ? 1 : 0);
-    pointer_.move(step);
-    pointer_.move(motion);
-    wayland_.roundtrip();
     target = {box.x + static_cast<int>(motion.x), box.y + static_cast<int>(motion.y)};
+    const bool step = enter_.moving_to(target);
+    pointer_.move(motion);
+    if (step) {
+      AbsoluteMotion aside = motion;
+      aside.x = motion.x + 1 < motion.x_extent ? motion.x + 1 : motion.x - (motion.x > 0 ? 1 : 0);
+      pointer_.move(aside);
+      pointer_.move(motion);
+    }
+    wayland_.flush();
   }
-  position_.moved(target, x_pointer());
+  position_.moved(target, enter_.x_after_move());
 }
 
 void WlrFacility::press_button(Button button) {
@@ -137,7 +145,7 @@ void WlrFacility::release_key(const Key& key) {
   std::lock_guard lock(mutex_);
   auto release = [&](std::uint32_t keycode) {
     keyboard_.key(keycode, false);
-    wayland_.roundtrip();
+    wayland_.flush();
   };
   held_.release_key(key, release, [&] {
     // Not pressed through this facility: release the key that types it, if

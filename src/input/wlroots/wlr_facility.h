@@ -23,6 +23,7 @@
 #include "input/pointer_guess.h"
 #include "input/wlroots/wlr_connection.h"
 #include "input/wlroots/wlr_devices.h"
+#include "input/wlroots/wlr_enter_step.h"
 #include "input/wlroots/wlr_factory.h"
 #include "input/x11/x11_connection.h"
 
@@ -63,6 +64,7 @@ class WlrFacility : public Facility {
 
   std::optional<x11::Connection> x_;  // pointer reads through XWayland
   PointerGuess position_;
+  EnterStep enter_;
 };
 
 }  // namespace tivorn::input::wlr

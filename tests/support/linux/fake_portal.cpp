@@ -151,15 +151,51 @@ std::vector<FakePortal::Shortcut> FakePortal::bound() const {
   return bound_;
 }
 
+std::size_t FakePortal::bind_calls() const {
+  std::lock_guard lock(mutex_);
+  return bind_calls_;
+}
+
 std::string FakePortal::session() const {
   std::lock_guard lock(mutex_);
-  return session_;
+  return sessions_.empty() ? std::string() : sessions_.back();
+}
+
+std::vector<std::string> FakePortal::sessions() const {
+  std::lock_guard lock(mutex_);
+  return sessions_;
+}
+
+bool FakePortal::session_closed() const { return session_closed(session()); }
+
+bool FakePortal::session_closed(const std::string& session) const {
+  std::lock_guard lock(mutex_);
+  return closed_.count(session) > 0;
 }
 
 void FakePortal::activate(const std::string& id, std::optional<std::string> session) {
+  const std::string target = session ? *session : this->session();
+  on_thread([this, target, id] {
+    sd_bus_emit_signal(bus_, PORTAL_PATH, "org.freedesktop.portal.GlobalShortcuts", "Activated",
+                       "osta{sv}", target.c_str(), id.c_str(), std::uint64_t{1234}, 0);
+  });
+}
+
+void FakePortal::answer_held() {
+  on_thread([this] {
+    std::deque<std::pair<std::string, std::vector<Shortcut>>> held;
+    {
+      std::lock_guard lock(mutex_);
+      held.swap(held_);
+    }
+    for (const auto& [request, shortcuts] : held) answer_bind(request, shortcuts);
+  });
+}
+
+void FakePortal::on_thread(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
-    to_activate_.emplace_back(session ? *session : session_, id);
+    to_do_.push_back(std::move(fn));
   }
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
@@ -167,14 +203,12 @@ void FakePortal::activate(const std::string& id, std::optional<std::string> sess
 
 void FakePortal::run() {
   while (!stop_) {
-    std::deque<std::pair<std::string, std::string>> pending;
+    std::deque<std::function<void()>> pending;
     {
       std::lock_guard lock(mutex_);
-      pending.swap(to_activate_);
+      pending.swap(to_do_);
     }
-    for (const auto& [session, id] : pending)
-      sd_bus_emit_signal(bus_, PORTAL_PATH, "org.freedesktop.portal.GlobalShortcuts", "Activated",
-                         "osta{sv}", session.c_str(), id.c_str(), std::uint64_t{1234}, 0);
+    for (const auto& fn : pending) fn();
     const int processed = sd_bus_process(bus_, nullptr);
     if (processed < 0) return;
     if (processed > 0) continue;
@@ -203,7 +237,7 @@ int FakePortal::create_session(sd_bus_message* call, void* self_pointer, sd_bus_
                               (session_token.empty() ? "session" : session_token);
   if (self->create_code_ == 0) {
     std::lock_guard lock(self->mutex_);
-    self->session_ = session;
+    self->sessions_.push_back(session);
   }
   sd_bus_reply_method_return(call, "o", request.c_str());
   if (self->create_code_ == 0) {
@@ -241,15 +275,25 @@ int FakePortal::bind_shortcuts(sd_bus_message* call, void* self_pointer, sd_bus_
   {
     std::lock_guard lock(self->mutex_);
     self->bound_ = shortcuts;
+    ++self->bind_calls_;
   }
   sd_bus_reply_method_return(call, "o", request.c_str());
+  if (self->hold_) {
+    std::lock_guard lock(self->mutex_);
+    self->held_.emplace_back(request, shortcuts);
+  } else {
+    self->answer_bind(request, shortcuts);
+  }
+  return 1;
+}
 
+void FakePortal::answer_bind(const std::string& request, const std::vector<Shortcut>& shortcuts) {
   sd_bus_message* signal = nullptr;
-  sd_bus_message_new_signal(self->bus_, &signal, request.c_str(), "org.freedesktop.portal.Request",
+  sd_bus_message_new_signal(bus_, &signal, request.c_str(), "org.freedesktop.portal.Request",
                             "Response");
-  sd_bus_message_append(signal, "u", self->bind_code_);
+  sd_bus_message_append(signal, "u", bind_code_);
   sd_bus_message_open_container(signal, 'a', "{sv}");
-  if (self->bind_code_ == 0) {
+  if (bind_code_ == 0) {
     sd_bus_message_open_container(signal, 'e', "sv");
     sd_bus_message_append(signal, "s", "shortcuts");
     sd_bus_message_open_container(signal, 'v', "a(sa{sv})");
@@ -266,14 +310,16 @@ int FakePortal::bind_shortcuts(sd_bus_message* call, void* self_pointer, sd_bus_
     sd_bus_message_close_container(signal);
   }
   sd_bus_message_close_container(signal);
-  sd_bus_send(self->bus_, signal, nullptr);
+  sd_bus_send(bus_, signal, nullptr);
   sd_bus_message_unref(signal);
-  return 1;
 }
 
 int FakePortal::close_session(sd_bus_message* call, void* self_pointer, sd_bus_error*) {
   auto* self = static_cast<FakePortal*>(self_pointer);
-  if (self->session() == sd_bus_message_get_path(call)) self->closed_ = true;
+  if (const char* path = sd_bus_message_get_path(call)) {
+    std::lock_guard lock(self->mutex_);
+    self->closed_.insert(path);
+  }
   sd_bus_reply_method_return(call, "");
   return 1;
 }

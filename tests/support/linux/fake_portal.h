@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,14 +59,24 @@ class FakePortal {
 
   // Whether it owns the portal's name on the bus.
   bool ready() const { return ready_; }
-  // What BindShortcuts was given (empty before).
+  // What the latest BindShortcuts was given (empty before), and how many
+  // calls of it came.
   std::vector<Shortcut> bound() const;
-  // The session handed out, once CreateSession was answered.
+  std::size_t bind_calls() const;
+  // The latest session handed out, once CreateSession was answered, and
+  // every session in the order they were handed out.
   std::string session() const;
-  // Whether the session was closed by its owner.
-  bool session_closed() const { return closed_; }
-  // Emits Activated for id on session (default: the session handed out).
+  std::vector<std::string> sessions() const;
+  // Whether the latest session, or the given one, was closed by its owner.
+  bool session_closed() const;
+  bool session_closed(const std::string& session) const;
+  // Emits Activated for id on session (default: the latest session).
   void activate(const std::string& id, std::optional<std::string> session = std::nullopt);
+  // While held, BindShortcuts is answered only by answer_held(), as a user
+  // who takes a while over the desktop's dialog; the answer then comes
+  // after every Activated asked for before.
+  void hold_answers(bool hold) { hold_ = hold; }
+  void answer_held();
 
   // The methods, as sd-bus calls them.
   static int create_session(sd_bus_message* call, void* self, sd_bus_error* error);
@@ -73,17 +85,24 @@ class FakePortal {
 
  private:
   void run();
+  // Runs fn on the portal's thread, after what was asked for before.
+  void on_thread(std::function<void()> fn);
   std::string request_path(sd_bus_message* call, const std::string& token) const;
+  void answer_bind(const std::string& request, const std::vector<Shortcut>& shortcuts);
 
   std::string address_;
   std::uint32_t create_code_, bind_code_;
   sd_bus* bus_ = nullptr;
   int wake_ = -1;
-  std::atomic<bool> ready_{false}, stop_{false}, closed_{false};
+  std::atomic<bool> ready_{false}, stop_{false}, hold_{false};
   mutable std::mutex mutex_;
   std::vector<Shortcut> bound_;
-  std::string session_;
-  std::deque<std::pair<std::string, std::string>> to_activate_;  // session, id
+  std::size_t bind_calls_ = 0;
+  std::vector<std::string> sessions_;
+  std::set<std::string> closed_;
+  std::deque<std::function<void()>> to_do_;
+  // Held answers: the request and what it asked for.
+  std::deque<std::pair<std::string, std::vector<Shortcut>>> held_;
   std::thread thread_;
 };
 
