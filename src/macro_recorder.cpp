@@ -30,16 +30,22 @@ int truncate(double value) {
 }  // namespace
 
 MacroRecorder::MacroRecorder(std::function<bool(int, int)> ignore,
-                             std::shared_ptr<input::Facility> facility)
-    : ignore(std::move(ignore)), facility_(std::move(facility)) {}
+                             std::shared_ptr<input::Facility> facility,
+                             std::optional<KeyRecording> keys)
+    : ignore(std::move(ignore)), facility_(std::move(facility)), keys_(std::move(keys)) {}
 
 MacroRecorder::~MacroRecorder() {
+  if (_key_listener) _key_listener->stop();
   if (_listener) _listener->stop();
 }
 
 bool MacroRecorder::recording() const { return recording_.load(); }
 
 void MacroRecorder::start() {
+  if (_key_listener) {
+    _key_listener->stop();
+    _key_listener.reset();
+  }
   if (_listener) {
     _listener->stop();
     _listener.reset();
@@ -50,6 +56,11 @@ void MacroRecorder::start() {
     events.clear();
     _held.clear();
     _ignored_held.clear();
+    _keys_held.clear();
+    _keys_left_out.clear();
+    _modifiers_down.clear();
+    _unnamed_down.clear();
+    _skipped_keys = 0;
     _last = monotonic_seconds();
   }
   if (!facility_) facility_ = input::system_facility();
@@ -61,10 +72,23 @@ void MacroRecorder::start() {
        [this](double x, double y, double dx, double dy) { _on_scroll(x, y, dx, dy); }});
   listener->start();
   _listener = std::move(listener);
+  if (keys_) {
+    try {
+      _start_keys();
+    } catch (...) {
+      _listener->stop();
+      _listener.reset();
+      throw;
+    }
+  }
   recording_.store(true);
 }
 
 Macro MacroRecorder::stop() {
+  if (_key_listener) {
+    _key_listener->stop();
+    _key_listener.reset();
+  }
   if (_listener) {
     _listener->stop();
     _listener.reset();
@@ -73,11 +97,26 @@ Macro MacroRecorder::stop() {
 
   std::vector<MacroEvent> copy;
   std::set<std::string> held;
+  std::set<std::string> held_keys;
   {
     std::lock_guard lock(_lock);
     copy = events;
     held = _held;
     _held.clear();
+    for (const auto& [id, name] : _keys_held) held_keys.insert(name);
+    _keys_held.clear();
+  }
+  // Nor a key: a key still down when the recording ended is let go at its
+  // end (after the mouse's last event, where the pointer was then).
+  for (const auto& key : held_keys) {
+    MacroEvent release;
+    release.kind = "key_up";
+    if (!copy.empty()) {
+      release.x = copy.back().x;
+      release.y = copy.back().y;
+    }
+    release.key = key;
+    copy.push_back(std::move(release));
   }
   // Every press in the macro gets its release, so a replay never leaves a
   // button down.

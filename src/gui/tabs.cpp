@@ -199,6 +199,23 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
                  {"-text", "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht.", "-style",
                   "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
        2, 0, {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
+  record_keys = tk::BoolVar(root);
+  record_keys_box = root.make("ttk::checkbutton", card,
+                              {"-text", "Tasten mit aufnehmen", "-variable", record_keys});
+  grid(root, record_keys_box, 3, 0, {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
+  // Where no listener hears the keys, the box says why instead of
+  // recording nothing without a word; the setting itself is kept.
+  std::string keys_note =
+      "Dann hält die Aufnahme alles Getippte fest, auch Passwörter, und die Datei speichert es "
+      "als lesbaren Text.";
+  if (const std::optional<std::string> refusal = _key_recording_refusal()) {
+    record_keys_box.configure({"-state", "disabled"});
+    keys_note = *refusal;
+  }
+  grid(root,
+       root.make("ttk::label", card,
+                 {"-text", keys_note, "-style", "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
+       4, 0, {"-columnspan", 4, "-sticky", "w"});
 
   card = _card(inner, "Abspielen");
   play_btn = root.make("ttk::button", card, {"-command", tcl.command([this] { toggle_play(); })});

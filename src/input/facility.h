@@ -117,6 +117,9 @@ class Facility {
   virtual void release_held(std::chrono::milliseconds wait) = 0;
 
   virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
+  // Why a recording cannot take key presses from keyboard_listener() here,
+  // in words for the user; nothing where it can.
+  virtual std::optional<std::string> key_recording_refusal() const { return std::nullopt; }
   virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;
   // A listener (not started) that calls moved on its thread whenever the
   // pointer moves anywhere on the desktop, so that a display of the pointer
