@@ -121,6 +121,9 @@ class MacroRecorder {
   // has just taken, while nothing else followed them.
   void _drop_trailing_modifiers(const std::set<std::string>& modifiers);
   void _add_key_locked(const std::string& kind, const std::string& name, double x, double y);
+  // A modifier taken back for a hotkey and still held goes in again before
+  // the next key or click, which may need it.
+  void _restore_taken_back_locked(double x, double y);
   void _start_keys();
 
   void _add(const std::string& kind, double x, double y, const std::string& button = "left",
@@ -141,14 +144,15 @@ class MacroRecorder {
   std::set<std::string> _ignored_held;
   mutable std::mutex _lock;
 
-  // Keys; the listener's thread alone touches them, but for what stop()
-  // reads under _lock (_keys_held and the skipped count).
+  // Keys, under _lock: the keyboard listener's thread changes them, a
+  // click may put a modifier taken back in again, stop() reads them.
   std::optional<KeyRecording> keys_;
   std::unique_ptr<input::Listener> _key_listener;
   std::map<KeyId, std::string> _keys_held;         // recorded presses → their name
   std::set<KeyId> _keys_left_out;                  // presses not recorded, nor their release
   std::map<KeyId, std::string> _modifiers_down;    // every modifier key down → its modifier
   std::set<KeyId> _unnamed_down;                   // keys skipped for want of a name
+  std::map<KeyId, std::string> _taken_back;        // modifiers of a hotkey, still held
   long long _skipped_keys = 0;
 };
 

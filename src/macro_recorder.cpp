@@ -60,6 +60,7 @@ void MacroRecorder::start() {
     _keys_left_out.clear();
     _modifiers_down.clear();
     _unnamed_down.clear();
+    _taken_back.clear();
     _skipped_keys = 0;
     _last = monotonic_seconds();
   }
@@ -170,6 +171,7 @@ void MacroRecorder::_on_click(double x, double y, const std::optional<std::strin
     if (ignored) {
       _ignored_held.insert(*name);
     } else {
+      _restore_taken_back_locked(x, y);
       _held.insert(*name);
       _add_locked("press", x, y, *name);
     }

@@ -5,9 +5,10 @@
 // A hotkey is known only once its last key goes down; the presses of its
 // modifiers have been recorded by then. When nothing followed them they are
 // taken back, with their releases, so that the combination that ends a
-// recording (ctrl+f9, say) leaves no Ctrl behind in the macro. Modifiers
-// held across other events stay recorded, their releases too, so a replay
-// presses and lets go of them as the user did.
+// recording (ctrl+f9, say) leaves no Ctrl behind in the macro; should a
+// key or click follow while they are still held, they go in again before
+// it. Modifiers held across other events stay recorded, their releases too,
+// so a replay presses and lets go of them as the user did.
 
 #include <algorithm>
 #include <utility>
@@ -121,6 +122,7 @@ void MacroRecorder::_on_key_press(const KeyEvent& key) {
     if (_unnamed_down.insert(id).second) ++_skipped_keys;
     return;
   }
+  if (!modifier) _restore_taken_back_locked(where.first, where.second);
   _keys_held.emplace(id, *name);
   _add_key_locked("key_down", *name, where.first, where.second);
 }
@@ -136,9 +138,19 @@ void MacroRecorder::_drop_trailing_modifiers(const std::set<std::string>& modifi
     // The next event's delay then counts from the one before.
     _last -= last.delay;
     _keys_left_out.insert(held->first);
+    _taken_back.insert(*held);
     _keys_held.erase(held);
     events.pop_back();
   }
+}
+
+void MacroRecorder::_restore_taken_back_locked(double x, double y) {
+  for (const auto& [id, name] : _taken_back) {
+    _keys_left_out.erase(id);
+    _keys_held.emplace(id, name);
+    _add_key_locked("key_down", name, x, y);
+  }
+  _taken_back.clear();
 }
 
 void MacroRecorder::_on_key_release(const KeyEvent& key) {
@@ -158,6 +170,7 @@ void MacroRecorder::_on_key_release(const KeyEvent& key) {
   if (!placed && !events.empty()) where = {events.back().x, events.back().y};
   _modifiers_down.erase(id);
   _unnamed_down.erase(id);
+  _taken_back.erase(id);
   if (_keys_left_out.erase(id) > 0) return;
   const auto held = _keys_held.find(id);
   if (held == _keys_held.end()) return;  // pressed before the recording began

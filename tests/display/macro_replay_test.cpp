@@ -1,14 +1,18 @@
 // A recording made from xdotool input replays through the player, and an X
-// client of ours receives the same buttons, positions and scroll directions.
+// client of ours receives the same buttons, positions and scroll directions,
+// and with keys the same keys, modifiers and click in the same order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <X11/X.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include "event_log.h"
 #include "input_backend.h"
@@ -95,6 +99,102 @@ TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
     });
     EXPECT_TRUE(seen) << "drag move to " << x << "," << y;
   }
+}
+
+// The keys the probe saw go down, each as its keysym with the modifiers
+// that were held ("H shift", "a ctrl"), and its clicks as "click".
+std::vector<std::string> key_presses(const std::vector<ProbeEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events) {
+    if (e.kind == ProbeEvent::Kind::button_press) out.push_back("click");
+    if (e.kind != ProbeEvent::Kind::key_press) continue;
+    std::string line = XKeysymToString(e.keysym) ? XKeysymToString(e.keysym) : "?";
+    if (e.state & ShiftMask) line += " shift";
+    if (e.state & ControlMask) line += " ctrl";
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Server time of the first press of a keysym, in milliseconds.
+unsigned long time_of(const std::vector<ProbeEvent>& events, unsigned long keysym) {
+  for (const auto& e : events)
+    if (e.kind == ProbeEvent::Kind::key_press && e.keysym == keysym) return e.server_time;
+  return 0;
+}
+
+TEST(MacroReplay, RecordedKeysReplayWithTheirModifiersAroundAClick) {
+  if (std::system("setxkbmap -layout de >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setxkbmap";
+  struct Layout {
+    ~Layout() { std::system("setxkbmap -layout us >/dev/null 2>&1"); }
+  } us_again;
+
+  // F12 is the end mark of the keys: asked about the focus for it, the
+  // recording says that keys go to its own window, so it is left out.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int presses_seen = 0;
+  bool keys_done = false, clicks_done = false;
+  KeyRecording keys;
+  keys.hotkeys = {"f9", "ctrl+f10"};
+  keys.own_window_focused = [&] {
+    std::lock_guard lock(mutex);
+    if (++presses_seen < 10) return false;
+    keys_done = true;
+    changed.notify_all();
+    return true;
+  };
+  MacroRecorder recorder(
+      [&](int x, int y) {
+        if (x >= 5 || y >= 5) return false;
+        std::lock_guard lock(mutex);
+        clicks_done = true;
+        changed.notify_all();
+        return true;
+      },
+      nullptr, keys);
+
+  {
+    support::XProbe typed_into;
+    recorder.start();
+    // h, a capital H, ä, € (AltGr+e), Enter, the hotkey F9, a Ctrl+A with
+    // the hotkey Ctrl+F10 inside it, then a click and the end marks.
+    EXPECT_TRUE(xdotool("key --clearmodifiers h shift+h adiaeresis sleep 0.3 key ISO_Level3_Shift+e "
+                        "Return F9 keydown ctrl key F10 a keyup ctrl sleep 0.3"));
+    EXPECT_TRUE(xdotool("mousemove 200 150 click 1 sleep 0.1 key F12 mousemove 2 2 click 1"));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, test::GENEROUS, [&] { return keys_done && clicks_done; }));
+  }
+  const Macro macro = recorder.stop();
+  std::vector<std::string> recorded;
+  for (const auto& e : macro.events())
+    if (is_key_event(e)) recorded.push_back(e.kind.substr(4) + " " + e.key);
+    else if (e.kind != "move") recorded.push_back(e.kind);
+  EXPECT_EQ(recorded, (std::vector<std::string>{
+                          "down h", "up h", "down shift_l", "down h", "up shift_l", "up h",
+                          "down \u00e4", "up \u00e4", "down alt_gr", "down e", "up alt_gr", "up e",
+                          "down enter", "up enter", "down ctrl_l", "down a", "up a", "up ctrl_l",
+                          "press", "release"}));
+  EXPECT_EQ(macro.key_count(), 9);
+  EXPECT_EQ(recorder.skipped_keys(), 0);
+
+  support::XProbe probe;
+  SystemInputBackend backend;
+  MacroPlayer player(backend);
+  ASSERT_TRUE(player.play(macro));
+  ASSERT_TRUE(player.join(60.0));
+  ASSERT_TRUE(probe.settle());
+  const auto events = probe.events();
+  EXPECT_EQ(key_presses(events),
+            (std::vector<std::string>{"h", "Shift_L", "H shift", "adiaeresis", "ISO_Level3_Shift",
+                                      "EuroSign", "Return", "Control_L", "a ctrl", "click"}));
+  EXPECT_EQ(support::button_lines(events), (std::vector<std::string>{"down 1 200 150", "up 1 200 150"}));
+  // The pause after ä is kept: at least most of it, and not many times it.
+  const unsigned long gap = time_of(events, XK_ISO_Level3_Shift) - time_of(events, XK_adiaeresis);
+  EXPECT_GE(gap, 250u);
+  EXPECT_LE(gap, 3000u);
+  // Nothing stays held.
+  EXPECT_TRUE(support::XProbe::held_keycodes().empty());
 }
 
 }  // namespace
