@@ -69,8 +69,10 @@ inline constexpr double MOVE_SAMPLE_S = 0.015;
 
 // The key a recording keeps of a listener's key event: named keys by their
 // name, letters and digits by their key whatever Shift or Caps Lock made of
-// them ("a" also for "A"), other keys by the character they typed, lower
-// case where that is one character too. Nothing for a key without a name.
+// them ("a" also for "A"), other keys by the character they type without
+// modifiers where the listener knows it ("-" for "_"), else by the one they
+// typed; lower case where that is one character too. Nothing for a key
+// without a name.
 std::optional<std::string> recorded_key_name(const KeyEvent& key);
 
 // What a recording with keys needs to know from the program: which combos
@@ -115,6 +117,9 @@ class MacroRecorder {
   // that its release finds it whatever the modifiers made of its character.
   using KeyId = std::variant<long, std::string>;
   static KeyId key_id(const KeyEvent& key, const std::string& fallback);
+  std::optional<std::pair<double, double>> _pointer() const;
+  std::pair<double, double> _key_place_locked(
+      const std::optional<std::pair<double, double>>& pointer) const;
   void _on_key_press(const KeyEvent& key);
   void _on_key_release(const KeyEvent& key);
   // Takes back the presses of the modifiers of a hotkey that the recording

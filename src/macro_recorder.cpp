@@ -107,28 +107,25 @@ Macro MacroRecorder::stop() {
     for (const auto& [id, name] : _keys_held) held_keys.insert(name);
     _keys_held.clear();
   }
-  // Nor a key: a key still down when the recording ended is let go at its
-  // end (after the mouse's last event, where the pointer was then).
-  for (const auto& key : held_keys) {
+  // Every press in the macro gets its release, so a replay never leaves a
+  // key or button down: at once, where the last event was.
+  const auto let_go = [&copy](const char* kind) {
     MacroEvent release;
-    release.kind = "key_up";
+    release.delay = 0.0;
+    release.kind = kind;
     if (!copy.empty()) {
       release.x = copy.back().x;
       release.y = copy.back().y;
     }
+    return release;
+  };
+  for (const auto& key : held_keys) {
+    MacroEvent release = let_go("key_up");
     release.key = key;
     copy.push_back(std::move(release));
   }
-  // Every press in the macro gets its release, so a replay never leaves a
-  // button down.
   for (const auto& button : held) {
-    MacroEvent release;
-    release.delay = 0.0;
-    release.kind = "release";
-    if (!copy.empty()) {
-      release.x = copy.back().x;
-      release.y = copy.back().y;
-    }
+    MacroEvent release = let_go("release");
     release.button = button;
     copy.push_back(std::move(release));
   }

@@ -13,27 +13,41 @@
 #include <algorithm>
 #include <utility>
 
+#include <string>
+
 #include "key_names.h"
 #include "macro.h"
 #include "unicode.h"
 
 namespace tivorn {
 
+namespace {
+
+bool one_printable(const std::optional<std::string>& text) {
+  return text && unicode::single_code_point(*text) && unicode::is_printable(*text);
+}
+
+// "Ä" is the key "ä"; a lower case of more than one character names no
+// key, so the character stays as it was.
+std::string lower_key(const std::string& character) {
+  std::string lower = unicode::lower(character);
+  return unicode::single_code_point(lower) ? lower : character;
+}
+
+}  // namespace
+
+// The key, not what the modifiers made of it: Shift held makes "A" of "a"
+// and "_" of "-" again on replay, while a recorded "A" or "_" would be typed
+// with a Shift of its own, let go right after it.
 std::optional<std::string> recorded_key_name(const KeyEvent& key) {
   if (key.name && !key.name->empty()) return unicode::lower(*key.name);
-  // A letter or digit is its key: Shift held makes "A" of "a" again on
-  // replay, while a recorded "A" would be typed with a Shift of its own.
   if (key.vk && ((*key.vk >= 'A' && *key.vk <= 'Z') || (*key.vk >= '0' && *key.vk <= '9'))) {
     char c = static_cast<char>(*key.vk);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return std::string(1, c);
   }
-  if (key.char_ && unicode::single_code_point(*key.char_) && unicode::is_printable(*key.char_)) {
-    // "Ä" typed with Shift is the key "ä"; a lower case of more than one
-    // character names no key, so the character stays as it was typed.
-    std::string lower = unicode::lower(*key.char_);
-    return unicode::single_code_point(lower) ? lower : *key.char_;
-  }
+  if (one_printable(key.plain)) return lower_key(*key.plain);
+  if (one_printable(key.char_)) return lower_key(*key.char_);
   return std::nullopt;
 }
 
@@ -53,6 +67,24 @@ void MacroRecorder::_start_keys() {
        [this](const KeyEvent& key) { _on_key(key, false); }});
   listener->start();
   _key_listener = std::move(listener);
+}
+
+// Where the pointer is goes with a key, for the file's reader; asked before
+// the lock, since it may wait for the display.
+std::optional<std::pair<double, double>> MacroRecorder::_pointer() const {
+  try {
+    return facility_->pointer_position();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Without a position, where the last event was.
+std::pair<double, double> MacroRecorder::_key_place_locked(
+    const std::optional<std::pair<double, double>>& pointer) const {
+  if (pointer) return *pointer;
+  if (events.empty()) return {0.0, 0.0};
+  return {events.back().x, events.back().y};
 }
 
 void MacroRecorder::_on_key(const KeyEvent& key, bool pressed) {
@@ -76,18 +108,9 @@ void MacroRecorder::_on_key_press(const KeyEvent& key) {
   const std::optional<std::string> modifier =
       combo_name ? modifier_alias(*combo_name) : std::nullopt;
 
-  // Where the pointer is goes with the key, for the file's reader; asked
-  // before the lock, since it may wait for the display.
-  std::pair<double, double> where{0.0, 0.0};
-  bool placed = false;
-  try {
-    where = facility_->pointer_position();
-    placed = true;
-  } catch (...) {
-  }
-
+  const std::optional<std::pair<double, double>> pointer = _pointer();
   std::lock_guard lock(_lock);
-  if (!placed && !events.empty()) where = {events.back().x, events.back().y};
+  const std::pair<double, double> where = _key_place_locked(pointer);
   if (modifier) _modifiers_down[id] = *modifier;
   if (_keys_left_out.count(id) > 0) return;  // a repeat of a key left out
   if (const auto held = _keys_held.find(id); held != _keys_held.end()) {
@@ -158,16 +181,9 @@ void MacroRecorder::_on_key_release(const KeyEvent& key) {
   const std::optional<std::string> name = recorded_key_name(key);
   const KeyId id = key_id(key, name.value_or(combo_name.value_or("")));
 
-  std::pair<double, double> where{0.0, 0.0};
-  bool placed = false;
-  try {
-    where = facility_->pointer_position();
-    placed = true;
-  } catch (...) {
-  }
-
+  const std::optional<std::pair<double, double>> pointer = _pointer();
   std::lock_guard lock(_lock);
-  if (!placed && !events.empty()) where = {events.back().x, events.back().y};
+  const std::pair<double, double> where = _key_place_locked(pointer);
   _modifiers_down.erase(id);
   _unnamed_down.erase(id);
   _taken_back.erase(id);

@@ -20,11 +20,14 @@ namespace tivorn {
 // One key as a keyboard listener reports it. `name` is set for special keys
 // (the vocabulary of named keys: "f6", "ctrl_l", "space", …), `vk` is the
 // platform's key code, `char_` the text the key types at the current
-// Shift/level state, without the effect of Ctrl.
+// Shift/level state, without the effect of Ctrl. `plain`, where the
+// listener knows it, is the text the key types with no modifier at all
+// ("-" for the key whose Shift gives "_"), which names the key itself.
 struct KeyEvent {
   std::optional<std::string> name;
   std::optional<long> vk;
   std::optional<std::string> char_;
+  std::optional<std::string> plain{};
   bool operator==(const KeyEvent&) const = default;
 };
 

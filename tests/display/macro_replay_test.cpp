@@ -17,6 +17,7 @@
 #include "event_log.h"
 #include "input_backend.h"
 #include "macro.h"
+#include "recording_marks.h"
 #include "xdotool.h"
 #include "xprobe.h"
 
@@ -129,53 +130,27 @@ TEST(MacroReplay, RecordedKeysReplayWithTheirModifiersAroundAClick) {
     ~Layout() { std::system("setxkbmap -layout us >/dev/null 2>&1"); }
   } us_again;
 
-  // F12 is the end mark of the keys: asked about the focus for it, the
-  // recording says that keys go to its own window, so it is left out.
-  std::mutex mutex;
-  std::condition_variable changed;
-  int presses_seen = 0;
-  bool keys_done = false, clicks_done = false;
-  KeyRecording keys;
-  keys.hotkeys = {"f9", "ctrl+f10"};
-  keys.own_window_focused = [&] {
-    std::lock_guard lock(mutex);
-    if (++presses_seen < 10) return false;
-    keys_done = true;
-    changed.notify_all();
-    return true;
-  };
-  MacroRecorder recorder(
-      [&](int x, int y) {
-        if (x >= 5 || y >= 5) return false;
-        std::lock_guard lock(mutex);
-        clicks_done = true;
-        changed.notify_all();
-        return true;
-      },
-      nullptr, keys);
-
+  // F12 ends the keys, a click in the corner the clicks.
+  test::RecordingMarks marks(11);
+  MacroRecorder recorder(marks.ignore(), nullptr, marks.keys({"f9", "ctrl+f10"}));
   {
     support::XProbe typed_into;
     recorder.start();
-    // h, a capital H, ä, € (AltGr+e), Enter, the hotkey F9, a Ctrl+A with
-    // the hotkey Ctrl+F10 inside it, then a click and the end marks.
+    // h, a capital H, ä, € (AltGr+e), an underscore (Shift and the minus
+    // key), Enter, the hotkey F9, a Ctrl+A with the hotkey Ctrl+F10 inside
+    // it, then a click and the end marks.
     EXPECT_TRUE(xdotool("key --clearmodifiers h shift+h adiaeresis sleep 0.3 key ISO_Level3_Shift+e "
-                        "Return F9 keydown ctrl key F10 a keyup ctrl sleep 0.3"));
+                        "shift+minus Return F9 keydown ctrl key F10 a keyup ctrl sleep 0.3"));
     EXPECT_TRUE(xdotool("mousemove 200 150 click 1 sleep 0.1 key F12 mousemove 2 2 click 1"));
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, test::GENEROUS, [&] { return keys_done && clicks_done; }));
+    ASSERT_TRUE(marks.wait());
   }
   const Macro macro = recorder.stop();
-  std::vector<std::string> recorded;
-  for (const auto& e : macro.events())
-    if (is_key_event(e)) recorded.push_back(e.kind.substr(4) + " " + e.key);
-    else if (e.kind != "move") recorded.push_back(e.kind);
-  EXPECT_EQ(recorded, (std::vector<std::string>{
+  EXPECT_EQ(test::recorded_lines(macro), (std::vector<std::string>{
                           "down h", "up h", "down shift_l", "down h", "up shift_l", "up h",
                           "down \u00e4", "up \u00e4", "down alt_gr", "down e", "up alt_gr", "up e",
-                          "down enter", "up enter", "down ctrl_l", "down a", "up a", "up ctrl_l",
+                          "down shift_l", "down -", "up shift_l", "up -", "down enter", "up enter", "down ctrl_l", "down a", "up a", "up ctrl_l",
                           "press", "release"}));
-  EXPECT_EQ(macro.key_count(), 9);
+  EXPECT_EQ(macro.key_count(), 11);
   EXPECT_EQ(recorder.skipped_keys(), 0);
 
   support::XProbe probe;
@@ -187,7 +162,8 @@ TEST(MacroReplay, RecordedKeysReplayWithTheirModifiersAroundAClick) {
   const auto events = probe.events();
   EXPECT_EQ(key_presses(events),
             (std::vector<std::string>{"h", "Shift_L", "H shift", "adiaeresis", "ISO_Level3_Shift",
-                                      "EuroSign", "Return", "Control_L", "a ctrl", "click"}));
+                                      "EuroSign", "Shift_L", "underscore shift", "Return",
+                                      "Control_L", "a ctrl", "click"}));
   EXPECT_EQ(support::button_lines(events), (std::vector<std::string>{"down 1 200 150", "up 1 200 150"}));
   // The pause after ä is kept: at least most of it, and not many times it.
   const unsigned long gap = time_of(events, XK_ISO_Level3_Shift) - time_of(events, XK_adiaeresis);
