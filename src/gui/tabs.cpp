@@ -211,6 +211,8 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
   if (const std::optional<std::string> refusal = _key_recording_refusal()) {
     record_keys_box.configure({"-state", "disabled"});
     keys_note = *refusal;
+  } else if (in_wayland_session()) {
+    keys_note += " Unter Wayland hört Tivorn Tasten nur in X11-Fenstern.";
   }
   grid(root,
        root.make("ttk::label", card,
