@@ -83,6 +83,9 @@ struct KeyRecording {
   std::set<std::string> hotkeys;
   // Read on the listener's thread; nothing means never.
   std::function<bool()> own_window_focused;
+  // Where the keys come from; nothing means the facility's keyboard
+  // listener (the Mac hears them in its hotkey listener process instead).
+  std::function<std::unique_ptr<input::Listener>(input::KeyboardHandlers)> listen;
 };
 
 // Records clicks, drags and scrolling anywhere on the desktop, and with

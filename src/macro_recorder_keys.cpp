@@ -62,9 +62,10 @@ long long MacroRecorder::skipped_keys() const {
 }
 
 void MacroRecorder::_start_keys() {
-  auto listener = facility_->keyboard_listener(
-      {[this](const KeyEvent& key) { _on_key(key, true); },
-       [this](const KeyEvent& key) { _on_key(key, false); }});
+  input::KeyboardHandlers handlers{[this](const KeyEvent& key) { _on_key(key, true); },
+                                   [this](const KeyEvent& key) { _on_key(key, false); }};
+  auto listener = keys_->listen ? keys_->listen(std::move(handlers))
+                                : facility_->keyboard_listener(std::move(handlers));
   listener->start();
   _key_listener = std::move(listener);
 }

@@ -33,6 +33,8 @@ std::string counted(long long count, const char* one, const char* many) {
 }  // namespace
 
 std::optional<std::string> TivornApp::_key_recording_refusal() const {
+  // The hotkey listener process hears the keys where the program cannot.
+  if (hotkeys && hotkeys->mode() == HotkeyManager::Mode::child_process) return std::nullopt;
   try {
     const std::shared_ptr<input::Facility> facility =
         facility_ ? facility_ : input::system_facility();
@@ -93,6 +95,11 @@ void TivornApp::toggle_record() {
     }
     _own_focus->store(_has_focus());
     keys->own_window_focused = [focus = _own_focus] { return focus->load(); };
+    if (hotkeys && hotkeys->mode() == HotkeyManager::Mode::child_process) {
+      keys->listen = [manager = hotkeys.get()](input::KeyboardHandlers handlers) {
+        return manager->key_listener(std::move(handlers));
+      };
+    }
   }
   auto next = std::make_unique<MacroRecorder>(IgnoredArea{visible, x0, y0, x1, y1}, facility_,
                                               std::move(keys));
