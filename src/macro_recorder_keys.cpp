@@ -115,7 +115,9 @@ void MacroRecorder::_on_key_press(const KeyEvent& key) {
   if (modifier) _modifiers_down[id] = *modifier;
   if (_keys_left_out.count(id) > 0) return;  // a repeat of a key left out
   if (const auto held = _keys_held.find(id); held != _keys_held.end()) {
-    // Auto-repeat: replayed as repeats of the key first recorded.
+    // Auto-repeat: replayed as repeats of the key first recorded. A held
+    // modifier (which Windows repeats too) changes nothing by repeating.
+    if (modifier) return;
     const std::string recorded = held->second;
     _add_key_locked("key_down", recorded, where.first, where.second);
     return;

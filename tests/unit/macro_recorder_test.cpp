@@ -309,6 +309,7 @@ TEST_F(KeyRecorderTest, KeysJoinTheMouseEventsInOrderAtThePointersPlace) {
   start();
   EXPECT_EQ(facility->keyboard_listeners(), 1);
   press(named("shift_l", 65505));
+  press(named("shift_l", 65505));  // a modifier's repeat changes nothing
   tap(typed("A", 'A'));
   release(named("shift_l", 65505));
   facility->send_click(30, 40, "left", true);
