@@ -39,6 +39,17 @@ std::vector<std::string> without_moves(const Macro& macro) {
   return out;
 }
 
+// What a fresh client sees of a playback of the macro.
+std::vector<ProbeEvent> replayed(const Macro& macro) {
+  support::XProbe probe;
+  SystemInputBackend backend;
+  MacroPlayer player(backend);
+  EXPECT_TRUE(player.play(macro));
+  EXPECT_TRUE(player.join(60.0));
+  EXPECT_TRUE(probe.settle());
+  return probe.events();
+}
+
 TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
   // The last xdotool click lands in a corner that the recorder ignores; when
   // the recorder asks about it, everything before it has been recorded.
@@ -79,13 +90,7 @@ TEST(MacroReplay, ARecordedClickDragAndScrollReplayAsThemselves) {
   ASSERT_FALSE(drag.empty());
   EXPECT_EQ(drag.back(), std::make_pair(300, 240));
 
-  support::XProbe probe;
-  SystemInputBackend backend;
-  MacroPlayer player(backend);
-  ASSERT_TRUE(player.play(macro));
-  ASSERT_TRUE(player.join(60.0));
-  ASSERT_TRUE(probe.settle());
-  const auto events = probe.events();
+  const auto events = replayed(macro);
 
   EXPECT_EQ(support::button_lines(events),
             (std::vector<std::string>{"down 1 100 100", "up 1 100 100", "down 1 200 200",
@@ -148,18 +153,12 @@ TEST(MacroReplay, RecordedKeysReplayWithTheirModifiersAroundAClick) {
   EXPECT_EQ(test::recorded_lines(macro), (std::vector<std::string>{
                           "down h", "up h", "down shift_l", "down h", "up shift_l", "up h",
                           "down \u00e4", "up \u00e4", "down alt_gr", "down e", "up alt_gr", "up e",
-                          "down shift_l", "down -", "up shift_l", "up -", "down enter", "up enter", "down ctrl_l", "down a", "up a", "up ctrl_l",
-                          "press", "release"}));
+                          "down shift_l", "down -", "up shift_l", "up -", "down enter", "up enter",
+                          "down ctrl_l", "down a", "up a", "up ctrl_l", "press", "release"}));
   EXPECT_EQ(macro.key_count(), 11);
   EXPECT_EQ(recorder.skipped_keys(), 0);
 
-  support::XProbe probe;
-  SystemInputBackend backend;
-  MacroPlayer player(backend);
-  ASSERT_TRUE(player.play(macro));
-  ASSERT_TRUE(player.join(60.0));
-  ASSERT_TRUE(probe.settle());
-  const auto events = probe.events();
+  const auto events = replayed(macro);
   EXPECT_EQ(key_presses(events),
             (std::vector<std::string>{"h", "Shift_L", "H shift", "adiaeresis", "ISO_Level3_Shift",
                                       "EuroSign", "Shift_L", "underscore shift", "Return",
