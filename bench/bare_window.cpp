@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "gui/app.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "tk/tk.h"
 
 int main() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "click_figures.h"
-#include "input/wlr_facility.h"
+#include "input/wlroots/wlr_facility.h"
 #include "input_backend.h"
 #include "probe_process.h"
 #include "sway_rig.h"

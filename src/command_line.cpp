@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "instance/remote_command.h"
+#include "platform/config_dir.h"
 #include "settings.h"
 #include "version.h"
 

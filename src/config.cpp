@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/config_dir.h"
 #include "platform/platform.h"
 #include "settings.h"
 

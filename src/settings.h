@@ -98,12 +98,6 @@ ClickSettings& _fill(ClickSettings& record, const json::Value& values);
 Hotkeys& _fill(Hotkeys& record, const json::Value& values);
 AppConfig& _fill(AppConfig& record, const json::Value& values);
 
-// The folder that holds config.json: %APPDATA%\Tivorn on Windows,
-// ~/Library/Application Support/Tivorn on macOS, $XDG_CONFIG_HOME/tivorn or
-// ~/.config/tivorn elsewhere. Computes the path only. Defined per system in
-// src/platform/.
-std::filesystem::path config_dir();
-
 // A configuration as read at start-up, and what the user should hear about
 // the file.
 struct LoadedConfig {
@@ -113,6 +107,9 @@ struct LoadedConfig {
   // it, and this short German line says so.
   std::optional<std::string> notice;
 };
+// Without a path these take config.json in config_dir()
+// (platform/config_dir.h).
+//
 // Never fails: anything unreadable gives the defaults, and a file that
 // exists but cannot be read is kept as a copy first (see LoadedConfig).
 LoadedConfig read_config(const std::optional<std::filesystem::path>& path = std::nullopt);

@@ -1,7 +1,7 @@
 // An event that workers wait on instead of sleeping: a stop request ends
 // every wait at once. Timed waits are measured on the monotonic clock and
 // never end early; each platform waits the finest way it has
-// (src/platform/*_stop_event.cpp), because at a 1 ms interval a wait that
+// (src/platform/*/*_stop_event.cpp), because at a 1 ms interval a wait that
 // overshoots by a millisecond halves the click rate.
 #pragma once
 

@@ -59,7 +59,7 @@ std::unique_ptr<Mappings> icu_mappings(const IcuFunctions& functions);
 // is missing.
 std::unique_ptr<Mappings> icu_mappings_by_name(const std::function<void*(const char*)>& lookup);
 
-// Defined once per system (src/platform/<system>_unicode.cpp): ICU's
+// Defined once per system (src/platform/<system>/<system>_unicode.cpp): ICU's
 // mappings, or nullptr where ICU is missing; the system's own, or nullptr
 // where only ICU serves. Both live as long as the program.
 const Mappings* icu();

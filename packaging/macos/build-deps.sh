@@ -15,37 +15,18 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+# shellcheck source=packaging/tcltk-archives.sh
+. "$here/../tcltk-archives.sh"
 archives=${1:-${TIVORN_MAC_DEPS:-$top/../shared/third_party}}
 target=11.0
 architectures=(arm64 x86_64)
 
-if [ ! -f "$archives/SHA256SUMS" ]; then
-  echo "build-deps: no SHA256SUMS in $archives" >&2
-  exit 1
-fi
-archives=$(cd "$archives" && pwd)
-# shasum is the Mac's; its -c reads the same format as sha256sum's.
-(cd "$archives" && shasum -a 256 -c --quiet SHA256SUMS) || {
-  echo "build-deps: the archives in $archives do not match SHA256SUMS" >&2
-  exit 1
-}
+archives=$(tcltk_checked_archives "$archives")
 
-key=$(shasum -a 256 "$archives/SHA256SUMS" | cut -c1-16)
+key=$(tcltk_archives_key "$archives")
 cache=${TIVORN_CACHE:-$HOME/Library/Caches/tivorn}
 prefix="$cache/tcltk-8.6.13-macos${target}-universal-$key"
 
-# The licence terms travel with the libraries (BSD-style terms ask for it).
-install_licenses() {
-  mkdir -p "$prefix/share/licenses"
-  local name
-  for name in tcl tk; do
-    if [ ! -f "$prefix/share/licenses/$name.txt" ]; then
-      tar -xzOf "$archives/${name}8.6.13-src.tar.gz" "${name}8.6.13/license.terms" \
-        >"$prefix/share/licenses/$name.txt.part"
-      mv "$prefix/share/licenses/$name.txt.part" "$prefix/share/licenses/$name.txt"
-    fi
-  done
-}
 
 # One build at a time per prefix: the Mac has no flock(1), but mkdir is
 # atomic; a second caller waits until the first is done. A lock whose
@@ -71,7 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -f "$prefix/.complete" ]; then
-  install_licenses
+  tcltk_install_licenses "$archives" "$prefix"
   echo "$prefix"
   exit 0
 fi
@@ -116,6 +97,6 @@ for library in "$prefix/lib/libtcl8.6.dylib" "$prefix/lib/libtk8.6.dylib"; do
   done
 done
 
-install_licenses
+tcltk_install_licenses "$archives" "$prefix"
 touch "$prefix/.complete"
 echo "$prefix"

@@ -12,35 +12,16 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+# shellcheck source=packaging/tcltk-archives.sh
+. "$here/../tcltk-archives.sh"
 archives=${1:-${TIVORN_WIN_DEPS:-$top/../shared/third_party}}
 host=x86_64-w64-mingw32
 
-if [ ! -f "$archives/SHA256SUMS" ]; then
-  echo "build-deps: no SHA256SUMS in $archives" >&2
-  exit 1
-fi
-archives=$(cd "$archives" && pwd)
-(cd "$archives" && sha256sum --quiet -c SHA256SUMS) || {
-  echo "build-deps: the archives in $archives do not match SHA256SUMS" >&2
-  exit 1
-}
+archives=$(tcltk_checked_archives "$archives")
 
-key=$(sha256sum "$archives/SHA256SUMS" | cut -c1-16)
+key=$(tcltk_archives_key "$archives")
 cache=${TIVORN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tivorn}
 prefix="$cache/win-deps/tcltk-8.6.13-$key"
-# The licence terms travel with the DLLs (BSD-style terms ask for it); they
-# are taken straight from the archives, also into a prefix built before.
-install_licenses() {
-  mkdir -p "$prefix/share/licenses"
-  local name
-  for name in tcl tk; do
-    if [ ! -f "$prefix/share/licenses/$name.txt" ]; then
-      tar -xzOf "$archives/${name}8.6.13-src.tar.gz" "${name}8.6.13/license.terms" \
-        >"$prefix/share/licenses/$name.txt.part"
-      mv "$prefix/share/licenses/$name.txt.part" "$prefix/share/licenses/$name.txt"
-    fi
-  done
-}
 
 # One build at a time per prefix: a second caller waits and then finds it done.
 mkdir -p "$cache/win-deps"
@@ -51,7 +32,7 @@ if ! flock -n 9; then
 fi
 
 if [ -f "$prefix/.complete" ]; then
-  install_licenses
+  tcltk_install_licenses "$archives" "$prefix"
   echo "$prefix"
   exit 0
 fi
@@ -77,6 +58,6 @@ echo "build-deps: building Tk 8.6.13 for $host" >&2
   make -j"$jobs" >>"$work/tk.log" 2>&1 &&
   make install >>"$work/tk.log" 2>&1) || { tail -n 40 "$work/tk.log" >&2; exit 1; }
 
-install_licenses
+tcltk_install_licenses "$archives" "$prefix"
 touch "$prefix/.complete"
 echo "$prefix"

@@ -15,6 +15,7 @@
 #include "gui/number_field.h"
 #include "json.h"
 #include "key_names.h"
+#include "platform/config_dir.h"
 #include "platform/platform.h"
 #include "unicode.h"
 

@@ -1,9 +1,9 @@
 // What differs between Windows, macOS and Linux outside the input facility:
 // folders, files, the window's font and hints, threads and timers, and the
 // hotkey listener process. One declaration here, one definition per system
-// in src/platform/<system>_*.cpp (posix_ files serve Linux and macOS alike).
-// The configuration folder, config_dir() of settings.h, and the start-up
-// step at the end of this file are defined there too.
+// in src/platform/<system>/ (posix/ serves Linux and macOS alike). The
+// configuration folder, config_dir() of config_dir.h, and the start-up step
+// at the end of this file are defined there too.
 //
 // Text is UTF-8 everywhere inside the program; only the Windows files turn
 // it into UTF-16 at the system's calls.

@@ -14,6 +14,7 @@
 #include "full_disk.h"
 #include "gui/run.h"
 #include "gui_fixture.h"
+#include "platform/config_dir.h"
 #include "polling.h"
 #include "settings.h"
 #include "unicode.h"

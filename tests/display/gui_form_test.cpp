@@ -8,6 +8,7 @@
 
 #include "gui_fixture.h"
 #include "json.h"
+#include "platform/config_dir.h"
 #include "settings.h"
 #include "unicode.h"
 

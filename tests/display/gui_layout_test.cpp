@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/app.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "layout_walk.h"
 #include "scripted_dialogs.h"
 #include "tk_wait.h"

@@ -10,7 +10,8 @@
 
 #include "gui/run.h"
 #include "gui_fixture.h"
-#include "input/null.h"
+#include "input/null/null.h"
+#include "platform/config_dir.h"
 #include "settings.h"
 
 namespace tivorn {

@@ -11,7 +11,7 @@
 
 #include "environment.h"
 #include "event_log.h"
-#include "input/x11_listen.h"
+#include "input/x11/x11_listen.h"
 #include "key_lines.h"
 #include "polling.h"
 #include "xdotool.h"

@@ -10,9 +10,9 @@
 
 #include <cstdlib>
 
-#include "input/uinput_facility.h"
-#include "input/uinput_x11.h"
-#include "input/uinput_xkb.h"
+#include "input/uinput/uinput_facility.h"
+#include "input/uinput/uinput_x11.h"
+#include "input/uinput/uinput_xkb.h"
 
 namespace tivorn::input::uinput {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "facility_contract.h"
-#include "input/x11_keys.h"
+#include "input/x11/x11_keys.h"
 #include "unicode.h"
 #include "xprobe.h"
 

@@ -16,7 +16,7 @@
 
 #include "click_engine.h"
 #include "environment.h"
-#include "input/x11_facility.h"
+#include "input/x11/x11_facility.h"
 #include "input_backend.h"
 #include "polling.h"
 #include "xprobe.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/null.h"
+#include "input/null/null.h"
 
 namespace tivorn::test {
 

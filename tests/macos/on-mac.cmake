@@ -4,14 +4,10 @@
 # are tested on Linux against the simulated system (tests/macos/), and the
 # window needs a person on the Mac for now.
 
-# Not here: the hotkey manager's unit tests (they look for its child
-# processes in /proc) and the user files' (a full disk through a Linux
-# mount).
+# Not here: those in unit/linux/, such as the hotkey manager's (they look
+# for its child processes in /proc) and the user files' (a full disk
+# through a Linux mount).
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
-list(REMOVE_ITEM TIVORN_UNIT_TESTS
-  ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
-  ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
-list(FILTER TIVORN_UNIT_TESTS EXCLUDE REGEX "/unit/uinput_[^/]*$")  # Linux only
 # With the facility contract, which the null facility's observer runs.
 add_executable(unit_tests ${TIVORN_UNIT_TESTS} ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)
 target_include_directories(unit_tests PRIVATE ${TIVORN_TESTS_DIR}/contract)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "facility_contract.h"
-#include "input/quartz_keymap.h"
-#include "input/quartz_keys.h"
+#include "input/quartz/quartz_keymap.h"
+#include "input/quartz/quartz_keys.h"
 #include "unicode.h"
 #include "quartz_sim.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input_backend.h"
-#include "input/quartz_facility.h"
+#include "input/quartz/quartz_facility.h"
 #include "quartz_sim.h"
 
 namespace tivorn {

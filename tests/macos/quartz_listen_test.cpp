@@ -8,8 +8,8 @@
 
 #include "event_log.h"
 #include "key_lines.h"
-#include "input/quartz_facility.h"
-#include "input/quartz_listen.h"
+#include "input/quartz/quartz_facility.h"
+#include "input/quartz/quartz_listen.h"
 #include "permissions_sim.h"
 #include "quartz_sim.h"
 

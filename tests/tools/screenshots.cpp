@@ -16,7 +16,7 @@
 #include <string>
 
 #include "gui/app.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "scripted_dialogs.h"
 #include "tk_wait.h"
 

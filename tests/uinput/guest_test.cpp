@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "input/uinput_device.h"
-#include "input/uinput_facility.h"
+#include "input/uinput/uinput_device.h"
+#include "input/uinput/uinput_facility.h"
 
 namespace tivorn::input::uinput {
 namespace {

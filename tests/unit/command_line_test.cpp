@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "instance/remote_command.h"
 #include "gui/session_notice.h"
+#include "platform/config_dir.h"
 #include "settings.h"
 #include "version.h"
 

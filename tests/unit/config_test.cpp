@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/config_dir.h"
 #include "settings.h"
 #include "temp_dir.h"
 #if !defined(_WIN32) && !defined(__APPLE__)

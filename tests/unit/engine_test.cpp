@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "click_engine.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "input_backend.h"
 
 namespace tivorn {

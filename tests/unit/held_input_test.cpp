@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/held_input.h"
-#include "input/null.h"
+#include "input/null/null.h"
 
 namespace tivorn {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "input/null.h"
+#include "input/null/null.h"
 #include "input_backend.h"
 #include "macro.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/null.h"
+#include "input/null/null.h"
 #include "macro.h"
 
 namespace tivorn {

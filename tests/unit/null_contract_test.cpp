@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "facility_contract.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "unicode.h"
 
 namespace tivorn {

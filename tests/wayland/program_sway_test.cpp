@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "polling.h"
-#include "input/wlr_facility.h"
+#include "input/wlroots/wlr_facility.h"
 #include "program_runner.h"
 #include "settings.h"
 #include "temp_dir.h"

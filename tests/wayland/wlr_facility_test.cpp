@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/wlr_facility.h"
+#include "input/wlroots/wlr_facility.h"
 #include "wayland_rig.h"
 
 namespace tivorn {

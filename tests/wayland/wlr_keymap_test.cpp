@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/facility.h"
-#include "input/wlr_keymap.h"
+#include "input/wlroots/wlr_keymap.h"
 
 namespace tivorn::input::wlr {
 namespace {

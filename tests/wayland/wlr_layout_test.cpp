@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "input/wlr_layout.h"
+#include "input/wlroots/wlr_layout.h"
 
 namespace tivorn::input::wlr {
 namespace {

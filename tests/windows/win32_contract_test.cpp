@@ -8,7 +8,7 @@
 #include <map>
 
 #include "facility_contract.h"
-#include "input/win32_keys.h"
+#include "input/win32/win32_keys.h"
 #include "win_probe.h"
 #include "win_tools.h"
 

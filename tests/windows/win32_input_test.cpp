@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "input/facility.h"
-#include "input/win32_facility.h"
-#include "input/win32_screen.h"
+#include "input/win32/win32_facility.h"
+#include "input/win32/win32_screen.h"
 #include "win_probe.h"
 #include "win_tools.h"
 

@@ -15,8 +15,8 @@
 #include "event_log.h"
 #include "key_lines.h"
 #include "input/facility.h"
-#include "input/win32_hook.h"
-#include "input/win32_listen.h"
+#include "input/win32/win32_hook.h"
+#include "input/win32/win32_listen.h"
 #include "win_probe.h"
 #include "win_tools.h"
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <stdexcept>
 
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace tivorn::wintest {
 

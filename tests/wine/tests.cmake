@@ -10,14 +10,10 @@ else()
   set(TIVORN_WINE)  # built on Windows: the tests run as they are
 endif()
 
-# Unit tests: the same sources as on Linux, but those that need POSIX: the
-# hotkey manager's (/proc) and the user files' (a full disk through
-# setrlimit), and those of the Linux-only uinput back end.
+# Unit tests: the same sources as on Linux, but those in unit/linux/ that
+# need POSIX or Linux: the hotkey manager's (/proc), the user files' (a
+# full disk through setrlimit) and those of the Linux-only uinput back end.
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
-list(REMOVE_ITEM TIVORN_UNIT_TESTS
-  ${TIVORN_TESTS_DIR}/unit/hotkey_manager_test.cpp
-  ${TIVORN_TESTS_DIR}/unit/user_files_test.cpp)
-list(FILTER TIVORN_UNIT_TESTS EXCLUDE REGEX "/unit/uinput_[^/]*$")
 add_executable(unit_tests ${TIVORN_UNIT_TESTS} ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)
 target_include_directories(unit_tests PRIVATE ${TIVORN_TESTS_DIR}/contract)
 target_link_libraries(unit_tests PRIVATE tivorn_test_support GTest::gtest_main)

@@ -1,4 +1,4 @@
-// The Mac's one-instance channel (src/instance/macos_instance.cpp) on the
+// The Mac's one-instance channel (src/instance/macos/macos_instance.cpp) on the
 // simulated system: a Unix socket in the user's temporary folder, here a
 // private folder per test named by TMPDIR. Two claims in this process stand
 // for two starts: flock() locks belong to the open file, so the second

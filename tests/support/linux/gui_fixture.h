@@ -11,7 +11,7 @@
 
 #include "environment.h"
 #include "gui/app.h"
-#include "input/null.h"
+#include "input/null/null.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "tk/tk.h"

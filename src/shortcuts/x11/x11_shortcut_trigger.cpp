@@ -1,0 +1,65 @@
+// Triggers in the freedesktop shortcuts form: the modifiers CTRL, ALT,
+// SHIFT and LOGO, then the key's xkbcommon keysym name, joined by "+".
+// xkbcommon's keysym names are X11's, so Xlib names them.
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/x11/x11_keys.h"
+#include "shortcuts/desktop_shortcuts.h"
+#include "unicode.h"
+
+namespace tivorn {
+
+namespace {
+
+std::optional<std::string> modifier_name(std::string_view part) {
+  if (part == "ctrl") return "CTRL";
+  if (part == "alt") return "ALT";
+  if (part == "shift") return "SHIFT";
+  if (part == "cmd") return "LOGO";
+  return std::nullopt;
+}
+
+std::string keysym_name(std::string_view key) {
+  KeySym keysym = NoSymbol;
+  if (auto named = input::x11::keysym_for_name(key)) {
+    keysym = *named;
+  } else if (auto c = unicode::single_code_point(key)) {
+    keysym = input::x11::keysym_for_char(*c);
+  }
+  if (keysym == NoSymbol) return {};
+  const char* name = XKeysymToString(keysym);
+  return name ? name : "";
+}
+
+}  // namespace
+
+std::string shortcut_trigger(std::string_view combo) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t plus; (plus = combo.find('+', start)) != std::string_view::npos;
+       start = plus + 1)
+    parts.push_back(combo.substr(start, plus - start));
+  parts.push_back(combo.substr(start));
+  // "ctrl++": the last key is the plus key itself.
+  if (parts.size() >= 2 && parts.back().empty() && parts[parts.size() - 2].empty()) {
+    parts.pop_back();
+    parts.back() = "+";
+  }
+  if (parts.empty() || parts.back().empty()) return {};
+
+  std::string trigger;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto modifier = modifier_name(parts[i]);
+    if (!modifier) return {};
+    trigger += *modifier + "+";
+  }
+  const std::string key = keysym_name(parts.back());
+  if (key.empty()) return {};
+  return trigger + key;
+}
+
+}  // namespace tivorn
