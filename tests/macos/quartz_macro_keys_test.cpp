@@ -16,7 +16,7 @@
 
 #include "event_log.h"
 #include "hotkey_manager.h"
-#include "input/quartz_facility.h"
+#include "input/quartz/quartz_facility.h"
 #include "input_backend.h"
 #include "listener_key_lines.h"
 #include "macro.h"
