@@ -4,8 +4,8 @@
 // socket that the pump thread reads.
 
 #include <charconv>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
