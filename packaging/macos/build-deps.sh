@@ -11,11 +11,12 @@
 #   ARCHIVE_DIR   folder with the archives and SHA256SUMS
 #                 (default: $TIVORN_MAC_DEPS, else ../shared/third_party)
 # Prints the prefix (lib/, include/, lib/pkgconfig) on its last line.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-# shellcheck source=packaging/tcltk-archives.sh
+# shellcheck source=../tcltk-archives.sh
 . "$here/../tcltk-archives.sh"
 archives=${1:-${TIVORN_MAC_DEPS:-$top/../shared/third_party}}
 target=11.0

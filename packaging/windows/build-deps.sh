@@ -8,11 +8,12 @@
 #   ARCHIVE_DIR   folder with the archives and SHA256SUMS
 #                 (default: $TIVORN_WIN_DEPS, else ../shared/third_party)
 # Prints the prefix (bin/, lib/, include/) on its last line.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-# shellcheck source=packaging/tcltk-archives.sh
+# shellcheck source=../tcltk-archives.sh
 . "$here/../tcltk-archives.sh"
 archives=${1:-${TIVORN_WIN_DEPS:-$top/../shared/third_party}}
 host=x86_64-w64-mingw32

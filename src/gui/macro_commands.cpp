@@ -8,22 +8,13 @@
 #include <string>
 
 #include "gui/app.h"
+#include "gui/own_window.h"
 #include "number_text.h"
 #include "platform/platform.h"
 
 namespace tivorn {
 
 namespace {
-
-// The screen rectangle whose clicks a recording leaves out: the window's
-// inside area, both ends included. Fixed when the recording starts.
-struct IgnoredArea {
-  bool visible;
-  int x0, y0, x1, y1;
-  bool operator()(int x, int y) const {
-    return visible && x0 <= x && x <= x1 && y0 <= y && y <= y1;
-  }
-};
 
 // "3 Tasten" and the like: the count with its word, one of each.
 std::string counted(long long count, const char* one, const char* many) {
@@ -77,16 +68,6 @@ void TivornApp::toggle_record() {
     return;
   }
 
-  // Position and size must be current, or a window just moved or resized
-  // would be measured where it was.
-  root.update_idletasks();
-  const int x0 = static_cast<int>(root.call_int({"winfo", "rootx", "."}));
-  const int y0 = static_cast<int>(root.call_int({"winfo", "rooty", "."}));
-  const int x1 = x0 + static_cast<int>(root.call_int({"winfo", "width", "."}));
-  const int y1 = y0 + static_cast<int>(root.call_int({"winfo", "height", "."}));
-  // An iconified or withdrawn window covers nothing, so every click counts.
-  const bool visible = root.call({"wm", "state", "."}) == "normal";
-
   std::optional<KeyRecording> keys;
   if (record_keys.get() && !_key_recording_refusal()) {
     keys.emplace();
@@ -101,8 +82,10 @@ void TivornApp::toggle_record() {
       };
     }
   }
-  auto next = std::make_unique<MacroRecorder>(IgnoredArea{visible, x0, y0, x1, y1}, facility_,
-                                              std::move(keys));
+  // Clicks on our own windows are left out, decided at each click by the
+  // window the system finds there: a window of another program lying over
+  // ours takes its clicks, and an iconified window takes none.
+  auto next = std::make_unique<MacroRecorder>(own_window_test(root), facility_, std::move(keys));
   try {
     next->start();
   } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 // The MAKRO tab's commands on the real window with the null input facility:
-// mutual exclusion with click runs, the recording filter around the window,
-// playback, and the macro file through scripted dialogs.
+// mutual exclusion with click runs, the recording's filter of clicks on our
+// own windows, playback, and the macro file through scripted dialogs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -210,47 +210,75 @@ TEST_F(MacroTest, ARecordingWithKeysCountsBothAndLeavesOutKeysTypedIntoTheWindow
   EXPECT_FALSE(app_->_collect().record_keys);
 }
 
-TEST_F(MacroTest, ClicksOnTheWindowAndOnePixelBeyondAreLeftOut) {
-  // The window's first and last pixel columns and rows.
+TEST_F(MacroTest, OnlyClicksOnOurOwnWindowsAreLeftOut) {
+  // The main window's first and last pixel columns and rows.
   const int left = static_cast<int>(tk_.call_int({"winfo", "rootx", "."}));
   const int top = static_cast<int>(tk_.call_int({"winfo", "rooty", "."}));
-  const int right = left + static_cast<int>(tk_.call_int({"winfo", "width", "."})) - 1;
+  const int width = static_cast<int>(tk_.call_int({"winfo", "width", "."}));
+  const int right = left + width - 1;
   const int bottom = top + static_cast<int>(tk_.call_int({"winfo", "height", "."})) - 1;
-  const int mx = (left + right) / 2;
-  const int my = (top + bottom) / 2;
-  ASSERT_EQ(tk_.call({"wm", "state", "."}), "normal");
+  const int split = (left + right) / 2;
+
+  // Another top-level of ours, away from the main window, and another
+  // program's window over the right half of the main window and beyond.
+  tk_.call({"toplevel", ".extra", "-width", "120", "-height", "80"});
+  tk_.call({"wm", "geometry", ".extra", "+" + std::to_string(right + 200) + "+" + std::to_string(bottom + 50)});
+  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_bool({"winfo", "viewable", ".extra"}); }));
+  settle(tk_);
+  const int extra_x = static_cast<int>(tk_.call_int({"winfo", "rootx", ".extra"}));
+  const int extra_y = static_cast<int>(tk_.call_int({"winfo", "rooty", ".extra"}));
+  support::XProbe other(support::XProbe::Area{split, top + 10, static_cast<unsigned>(width), 60},
+                        support::XProbe::Focus::leave);
 
   app_->toggle_record();
   ASSERT_NE(app_->recorder, nullptr);
-
-  // A window moved during the recording does not move the filter.
-  tk_.call({"wm", "geometry", ".", "+" + std::to_string(right + 50) + "+" + std::to_string(top)});
-  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_int({"winfo", "rootx", "."}) > right; }));
 
   struct Case {
     int x, y;
     bool recorded;
   };
   const Case cases[] = {
-      {mx, my, false},        {left, top, false},      {right, bottom, false},
-      {right + 1, my, false}, {mx, bottom + 1, false}, {right + 1, bottom + 1, false},
-      {right + 2, my, true},  {mx, bottom + 2, true},  {left - 1, my, true},
-      {mx, top - 1, true},    {right + 60, top + 10, true},  // on the moved window
+      {left, top, false},          {right, bottom, false},       // our corners
+      {split - 1, top + 30, false},                              // just left of the other window
+      {split, top + 30, true},     {right, top + 69, true},      // the other window over ours
+      {right + 5, top + 30, true},                               // the other window beside ours
+      {split, top + 70, false},                                  // ours, below the other window
+      {right + 1, bottom, true},   {left, bottom + 1, true},     // one pixel beyond ours: no window
+      {extra_x + 5, extra_y + 5, false},                         // our other top-level
   };
   std::vector<MacroEvent> expected;
+  int clicks = 0;
   for (const Case& c : cases) {
     click(c.x, c.y);
     if (c.recorded) {
       expected.push_back(event("press", c.x, c.y));
       expected.push_back(event("release", c.x, c.y));
+      ++clicks;
     }
   }
+  facility_->send_scroll(left + 5, top + 5, 0, 1);
+  facility_->send_scroll(split + 5, top + 30, 0, -1);
+  MacroEvent scroll = event("scroll", split + 5, top + 30);
+  scroll.dy = -1;
+  expected.push_back(scroll);
+
+  // The window that is there at each click decides: moved away, the main
+  // window leaves its old place to be recorded and takes its new one along.
+  tk_.call({"wm", "geometry", ".", "+" + std::to_string(right + 50) + "+" + std::to_string(top)});
+  ASSERT_TRUE(pump_until(tk_, [&] { return tk_.call_int({"winfo", "rootx", "."}) > right; }));
+  settle(tk_);
+  click(left + 5, bottom - 5);
+  expected.push_back(event("press", left + 5, bottom - 5));
+  expected.push_back(event("release", left + 5, bottom - 5));
+  ++clicks;
+  click(static_cast<int>(tk_.call_int({"winfo", "rootx", "."})) + 5, bottom - 5);
   app_->toggle_record();
 
   std::vector<MacroEvent> got = app_->macro.events();
   for (MacroEvent& e : got) e.delay = 0.0;
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(status(), "AUFGENOMMEN: " + std::to_string(expected.size() / 2) + " KLICKS");
+  EXPECT_EQ(status(), "AUFGENOMMEN: " + std::to_string(clicks) + " KLICKS");
+  tk_.call({"destroy", ".extra"});
 }
 
 TEST_F(MacroTest, AHiddenWindowFiltersNothing) {

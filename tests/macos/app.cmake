@@ -38,10 +38,10 @@ add_test(NAME macos_bundle_layout
 set_tests_properties(macos_bundle_layout PROPERTIES LABELS macos)
 
 # The script that builds the Mac's Tcl/Tk runs only on a Mac; here it is
-# at least read by shellcheck.
+# at least read by shellcheck, with the helper it sources.
 find_program(SHELLCHECK shellcheck)
 if(SHELLCHECK)
   add_test(NAME macos_build_deps_shellcheck
-    COMMAND ${SHELLCHECK} ${TIVORN_ROOT}/packaging/macos/build-deps.sh)
+    COMMAND ${SHELLCHECK} -x ${TIVORN_ROOT}/packaging/macos/build-deps.sh)
   set_tests_properties(macos_build_deps_shellcheck PROPERTIES LABELS macos)
 endif()

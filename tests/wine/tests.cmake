@@ -10,6 +10,18 @@ else()
   set(TIVORN_WINE)  # built on Windows: the tests run as they are
 endif()
 
+# A test binary whose window needs Tcl/Tk, run from the unpacked zip beside
+# tivorn.exe (tests/wine/run-from-zip.sh); only where the zip is cross-built
+# and the tests run under Wine.
+function(tivorn_wine_test_from_zip name target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}
+      COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/run-from-zip.sh
+        ${TIVORN_ZIP} $<TARGET_FILE:${target}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS wine)
+  endif()
+endfunction()
+
 # Unit tests: the same sources as on Linux, but those in unit/linux/ that
 # need POSIX or Linux: the hotkey manager's (/proc), the user files' (a
 # full disk through setrlimit) and those of the Linux-only uinput back end.
@@ -62,9 +74,4 @@ endif()
 # from the unpacked zip so that it uses the zip's own Tcl/Tk and fonts.
 add_executable(gui_layout_test ${TIVORN_TESTS_DIR}/display/gui_layout_test.cpp)
 target_link_libraries(gui_layout_test PRIVATE tivorn_test_support GTest::gtest_main)
-if(CMAKE_CROSSCOMPILING)
-  add_test(NAME wine_gui_layout
-    COMMAND ${TIVORN_TESTS_DIR}/wine/with-wine-prefix ${TIVORN_TESTS_DIR}/wine/run-from-zip.sh
-      ${TIVORN_ZIP} $<TARGET_FILE:gui_layout_test>)
-  set_tests_properties(wine_gui_layout PROPERTIES TIMEOUT 900 LABELS wine)
-endif()
+tivorn_wine_test_from_zip(wine_gui_layout gui_layout_test)

@@ -56,6 +56,16 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void*
                                      CFNotificationCallback callback, CFStringRef name, const void* object,
                                      CFNotificationSuspensionBehavior suspension_behavior);
 
+// Arrays, dictionaries and numbers, as far as the window list is read.
+typedef const struct __CFArray* CFArrayRef;
+typedef const struct __CFNumber* CFNumberRef;
+typedef CFIndex CFNumberType;
+enum : CFIndex { kCFNumberIntType = 9 };
+CFIndex CFArrayGetCount(CFArrayRef array);
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
+
 CFRunLoopSourceRef CFMachPortCreateRunLoopSource(CFAllocatorRef allocator, CFMachPortRef port,
                                                  CFIndex order);
 void CFMachPortInvalidate(CFMachPortRef port);
@@ -88,6 +98,26 @@ enum : int32_t { kCGErrorSuccess = 0 };
 CGError CGGetActiveDisplayList(uint32_t max_displays, CGDirectDisplayID* active_displays,
                                uint32_t* display_count);
 CGRect CGDisplayBounds(CGDirectDisplayID display);
+
+// ---- Quartz window services ----
+typedef uint32_t CGWindowID;
+typedef uint32_t CGWindowListOption;
+enum : uint32_t {
+  kCGWindowListOptionOnScreenOnly = 1 << 0,
+  kCGWindowListExcludeDesktopElements = 1 << 4,
+};
+enum : CGWindowID { kCGNullWindowID = 0 };
+
+// Keys of a window's dictionary: the owner's process id (a CFNumber of C
+// int) and the bounds (a dictionary for CGRectMakeWithDictionaryRepresentation,
+// in global display coordinates).
+extern const CFStringRef kCGWindowOwnerPID;
+extern const CFStringRef kCGWindowBounds;
+
+// One dictionary per window, front to back for the on-screen options; NULL
+// outside a login session.
+CFArrayRef CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relative_to_window);
+bool CGRectMakeWithDictionaryRepresentation(CFDictionaryRef dictionary, CGRect* rect);
 
 // ---- Quartz events ----
 typedef struct __CGEvent* CGEventRef;

@@ -45,12 +45,18 @@ struct Display {
   CGRect bounds;
 };
 
+// One window on screen as the window server lists it.
+struct Window {
+  pid_t owner = 0;
+  CGRect bounds{};
+};
+
 enum class Layout { us, german };
 
 // Back to the start: two displays (the main one 1920×1080 at the origin, a
 // second one 1280×1024 to its left and higher up, at (-1280, -300)), the US
 // layout, the pointer at (100, 100), nothing held, nothing posted, taps
-// allowed. Taps that are still alive stay alive.
+// allowed, no window on screen. Taps that are still alive stay alive.
 void reset();
 
 // Every event posted since the last reset/clear, in order.
@@ -60,6 +66,11 @@ void clear_posted();
 bool wait_for_posted(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 void set_displays(std::vector<Display> displays);
+// The windows on screen, front-most first, as CGWindowListCopyWindowInfo
+// lists them; without_window_server: it answers NULL, as outside a login
+// session.
+void set_windows(std::vector<Window> front_to_back);
+void without_window_server();
 std::vector<Display> displays();
 // On the main thread, like the user's choice in the input menu: observers of
 // the selected input source hear of it there.

@@ -162,6 +162,8 @@ void reset() {
   const bool layout_changes = w.layout != Layout::us;
   w.posted.clear();
   w.displays = default_displays();
+  w.windows.clear();
+  w.window_server = true;
   w.layout = Layout::us;
   w.x = 100;
   w.y = 100;

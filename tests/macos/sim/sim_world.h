@@ -65,6 +65,8 @@ struct World {
   std::condition_variable changed;
   std::vector<Event> posted;
   std::vector<Display> displays;
+  std::vector<Window> windows;  // front-most first
+  bool window_server = true;    // CGWindowListCopyWindowInfo answers
   Layout layout = Layout::us;
   double x = 100, y = 100;
   std::set<int64_t> buttons;
