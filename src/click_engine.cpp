@@ -130,9 +130,20 @@ std::string ClickEngine::_loop(const ClickSettings& s) {
   return "Gestoppt";
 }
 
+// A position nobody knows (under Wayland, over a native window) is no
+// position: not the corner, and no point to move back to. Other failures
+// end the run.
+std::optional<Point> ClickEngine::_known_position() {
+  try {
+    return backend.position();
+  } catch (const input::PositionUnknown&) {
+    return std::nullopt;
+  }
+}
+
 bool ClickEngine::_in_failsafe_corner() {
-  const Point p = backend.position();
-  return p.x <= FAILSAFE_CORNER_PX && p.y <= FAILSAFE_CORNER_PX;
+  const std::optional<Point> p = _known_position();
+  return p && p->x <= FAILSAFE_CORNER_PX && p->y <= FAILSAFE_CORNER_PX;
 }
 
 std::optional<Point> ClickEngine::_target(const ClickSettings& s, long long index) {
@@ -160,7 +171,8 @@ std::optional<Point> ClickEngine::_target(const ClickSettings& s, long long inde
 bool ClickEngine::_perform(const ClickSettings& s, const std::optional<Point>& target) {
   std::optional<Point> back;
   if (target) {
-    if (s.restore_cursor) back = backend.position();
+    // Where the pointer was is unknown: it stays where the click went.
+    if (s.restore_cursor) back = _known_position();
     backend.move(target->x, target->y);
   }
   const bool key = s.action == "key";

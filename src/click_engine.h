@@ -39,6 +39,7 @@ class ClickEngine {
  private:
   void _run(ClickSettings settings);
   std::string _loop(const ClickSettings& s);
+  std::optional<Point> _known_position();
   bool _in_failsafe_corner();
   std::optional<Point> _target(const ClickSettings& s, long long index);
   bool _perform(const ClickSettings& s, const std::optional<Point>& target);

@@ -24,7 +24,7 @@ TrimmedName trim_name(std::string_view name) {
 }
 
 int to_pixel(double coordinate) {
-  if (std::isnan(coordinate)) throw input::Error("Die Zeigerposition ist unbekannt.");
+  if (std::isnan(coordinate)) throw input::PositionUnknown("Die Mausposition ist unbekannt.");
   const double whole = std::trunc(coordinate);
   if (whole <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   if (whole >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();

@@ -13,7 +13,9 @@
 namespace tivorn {
 
 // The seven operations through which all input is synthesized. Every
-// operation may fail with an exception derived from std::runtime_error.
+// operation may fail with an exception derived from std::runtime_error;
+// position() fails with input::PositionUnknown where the pointer's position
+// cannot be known (see facility.h).
 class InputBackend {
  public:
   virtual ~InputBackend() = default;

@@ -9,6 +9,7 @@
 //   commands.cpp         combos and commands → actions, click commands
 //   picker.cpp           position picker and point list
 //   hotkey_commands.cpp  hotkey assignment, desktop shortcuts
+//   wayland_card.cpp     the SETUP tab's card for a Wayland session
 //   macro_commands.cpp   record, play, save, load, clear
 #pragma once
 
@@ -115,6 +116,8 @@ class TivornApp {
   tk::Widget _tab_position(const tk::Widget& nb);
   tk::Widget _tab_macro(const tk::Widget& nb);
   tk::Widget _tab_settings(const tk::Widget& nb);
+  // The SETUP tab's card in a Wayland session (wayland_card.cpp).
+  void _wayland_card(const tk::Widget& inner);
 
   // ---- form binding and profiles (form.cpp) ----
   static std::string _key_for(const LabelTable& mapping, const std::string& value);
@@ -292,6 +295,9 @@ class TivornApp {
   tk::BoolVar record_keys;
   // SETUP.
   std::map<std::string, tk::Widget> hotkey_labels, hotkey_buttons;
+  // The Wayland card's back end in use and binding lines; unset outside
+  // a Wayland session.
+  tk::Widget wayland_back_end, wayland_bindings;
   tk::BoolVar on_top, minimize, beep, failsafe;
 
   // Every Tcl command this object registered (bindings, -command, traces,

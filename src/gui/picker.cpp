@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/app.h"
+#include "gui/session_notice.h"
 #include "gui/theme.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,9 @@ constexpr int GRAB_DELAY_MS = 50;
 // holds a grab; it is tried again for about a second. Picking by click works
 // without it.
 constexpr int GRAB_TRIES = 20;
+// How long the pointer rests on the overlay before it takes the keyboard
+// back in a Wayland session (see retake_keyboard).
+constexpr int REST_MS = 250;
 
 std::string right_aligned(long long number, std::size_t width) {
   std::string text = std::to_string(number);
@@ -54,6 +58,22 @@ void grab_overlay(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay, 
         grab_overlay(app, cb, overlay, tries_left - 1);
       });
   }
+}
+
+// Under XWayland the compositor, not X, decides who gets the keys, and tells
+// X nothing when it moves them: focus and grab are X's alone. sway gives an
+// override-redirect window the keyboard when it maps, and takes it away when
+// its focus follows the pointer onto another output (the default), so that
+// Escape went to the window there. Mapped anew, the overlay has the keys
+// again; this is done whenever the pointer comes to rest on it, on the
+// wlroots compositors where that was seen (sway 1.7 without request_activate
+// for such windows; the other desktops are left as they were).
+void retake_keyboard(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay) {
+  if (!app._picker || !(*app._picker == overlay) || !overlay.exists()) return;
+  app.root.call({"wm", "withdraw", overlay});
+  app.root.call({"wm", "deiconify", overlay});
+  app.root.update_idletasks();
+  grab_overlay(app, cb, overlay, GRAB_TRIES);
 }
 
 }  // namespace
@@ -104,8 +124,8 @@ void TivornApp::_pick(const std::string& target) {
 
       tk::Widget banner = root.make(
           "label", window,
-          {"-text", "HINKLICKEN  //  ESC = ABBRUCH", "-background", FG, "-foreground", BG, "-font",
-           FONT.arg(4, true), "-padx", 16, "-pady", 8, "-highlightthickness", BORDER,
+          {"-text", "HINKLICKEN  //  ESC ODER RECHTSKLICK = ABBRUCH", "-background", FG, "-foreground",
+           BG, "-font", FONT.arg(4, true), "-padx", 16, "-pady", 8, "-highlightthickness", BORDER,
            "-highlightbackground", BG, "-highlightcolor", BG});
       root.call({"place", banner, "-relx", 0.5, "-y", BANNER_TOP_PX, "-anchor", "n"});
 
@@ -122,6 +142,26 @@ void TivornApp::_pick(const std::string& target) {
                    coordinate(root, a.at(3)) + LABEL_OFFSET_PX});
       };
       cb.bind(window.path(), "<Motion>", {"%X", "%Y", "%x", "%y"}, follow);
+      if (i == 0 && in_wayland_session() && back_end_in_use(*this) == input::BackEnd::wlroots) {
+        // The pending retake and the point of the last one: mapping anew
+        // under the pointer brings a motion event of its own, which must
+        // not start the next.
+        struct Rest {
+          std::string pending;
+          std::string taken_at;
+        };
+        auto rest = std::make_shared<Rest>();
+        cb.bind(window.path(), "<Motion>", {"%X", "%Y"}, [this, &cb, overlay, rest](const tk::Args& a) {
+          const std::string at = a.at(0) + "," + a.at(1);
+          if (at == rest->taken_at) return;
+          if (!rest->pending.empty()) cb.cancel_after(rest->pending);
+          rest->pending = cb.after(REST_MS, [this, &cb, overlay, rest, at] {
+            rest->pending.clear();
+            rest->taken_at = at;
+            retake_keyboard(*this, cb, overlay);
+          });
+        });
+      }
       cb.bind(window.path(), "<Button-1>", {"%X", "%Y"}, [this, finish](const tk::Args& a) {
         finish(Point{coordinate(root, a.at(0)), coordinate(root, a.at(1))});
       });
@@ -189,6 +229,11 @@ void TivornApp::capture_cursor() {
   Point position;
   try {
     position = backend->position();
+  } catch (const input::PositionUnknown&) {
+    // Under Wayland over a native window: X's last point would be a wrong
+    // one, so nothing is stored and the mode stays.
+    _set_status("Position unbekannt", true);
+    return;
   } catch (const std::exception&) {
     // Nothing is stored; the hotkey simply had no effect apart from saying so.
     _set_status("Position geht nicht", true);

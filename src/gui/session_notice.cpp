@@ -31,16 +31,33 @@ bool in_wayland_session() {
   return wayland_session(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
 }
 
+input::BackEnd back_end_in_use(const TivornApp& app) {
+  try {
+    return (app.facility_ ? app.facility_ : input::system_facility())->back_end();
+  } catch (const std::exception&) {
+    return input::BackEnd::platform;  // no facility: the cautious answer
+  }
+}
+
+std::string back_end_text(input::BackEnd back_end, const std::optional<std::string>& fallback) {
+  switch (back_end) {
+    case input::BackEnd::wlroots:
+      return "Eingabe: wlroots-Eingabe – Klicks und Tasten erreichen jedes Programm.";
+    case input::BackEnd::uinput:
+      return "Eingabe: uinput-Eingabe – Klicks und Tasten erreichen jedes Programm.";
+    case input::BackEnd::platform:
+      break;
+  }
+  // Where uinput could not be had, its notice says why clicks reach only
+  // X11 programs.
+  return "Eingabe: X11 über XWayland – " +
+         (fallback ? *fallback + "." : std::string("Klicks und Tasten erreichen nur X11-Programme."));
+}
+
 void announce_wayland_session(TivornApp& app) {
   if (!in_wayland_session()) return;
   if (app._status_active.has_value()) return;
-  input::BackEnd back_end = input::BackEnd::platform;
-  try {
-    back_end = (app.facility_ ? app.facility_ : input::system_facility())->back_end();
-  } catch (const std::exception&) {
-    // No facility: the X11 notice is the cautious one.
-  }
-  switch (back_end) {
+  switch (back_end_in_use(app)) {
     case input::BackEnd::wlroots: app._set_status(WAYLAND_NOTICE_WLROOTS, true); break;
     case input::BackEnd::uinput: app._set_status(WAYLAND_NOTICE_UINPUT, true); break;
     case input::BackEnd::platform:

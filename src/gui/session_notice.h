@@ -2,6 +2,11 @@
 // and hotkeys reach only part of the desktop.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "input/facility.h"
+
 namespace tivorn {
 
 class TivornApp;
@@ -18,9 +23,17 @@ inline constexpr const char* WAYLAND_NOTICE_UINPUT = "Wayland: uinput-Eingabe";
 // everywhere only as desktop shortcuts (the portal's, or the commands bound
 // by the user). For the setup tab.
 inline constexpr const char* WAYLAND_LIMITS =
-    "Unter Wayland hören die Hotkeys nur, solange ein X11-Fenster vorn ist; überall wirken sie "
-    "als Desktop-Kürzel („tivorn --toggle“ usw.). Die X/Y-Anzeige, „Position merken“, die Ecke "
+    "Unter Wayland hört Tivorn Tasten nur, solange ein X11-Fenster vorn ist; überall wirken die "
+    "Befehle als Tastenkürzel des Desktops (unten). Die X/Y-Anzeige, „Position merken“, die Ecke "
     "oben links und die Makro-Aufnahme wirken nur über X11-Fenstern.";
+
+// The back end the window's input goes through; the X11 one where no
+// facility can be had.
+input::BackEnd back_end_in_use(const TivornApp& app);
+
+// The back end in use in words, for the setup tab's Wayland card, where it
+// stays while the status line changes.
+std::string back_end_text(input::BackEnd back_end, const std::optional<std::string>& fallback);
 
 // Whether the session is Wayland, from the values of XDG_SESSION_TYPE and
 // WAYLAND_DISPLAY (either may be null). X11 input through XWayland reaches

@@ -134,7 +134,12 @@ bool TivornApp::_refresh_pointer() {
   // A whole poll period without a move: rest until the next move rings,
   // unless one came just now.
   int watched = POINTER_WATCHED;
-  return !_pointer_motion->compare_exchange_strong(watched, POINTER_QUIET);
+  if (!_pointer_motion->compare_exchange_strong(watched, POINTER_QUIET)) return true;
+  // One more look before resting: XWayland reports no motion when the
+  // pointer leaves the last X window for a native one, and from then on its
+  // position is unknown.
+  show_text(stat_hint, "X/Y " + _mouse_text());
+  return false;
 }
 
 void TivornApp::_keep_polling() {

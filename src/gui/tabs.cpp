@@ -312,14 +312,7 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
                  {"-text", "Zurücksetzen", "-command", tcl.command([this] { _reset(); })}),
        1, 2, {"-padx", 6});
 
-  if (in_wayland_session()) {
-    card = _card(inner, "Wayland");
-    grid(root,
-         root.make("ttk::label", card,
-                   {"-text", WAYLAND_LIMITS, "-style", "Muted.TLabel", "-wraplength", 480, "-justify",
-                    "left"}),
-         1, 0, {"-sticky", "w"});
-  }
+  if (in_wayland_session()) _wayland_card(inner);
 
   if (const auto hint = platform::input_permission_hint()) {
     card = _card(inner, hint->title);

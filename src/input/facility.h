@@ -39,6 +39,15 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised by pointer_position() where the facility cannot know where the
+// pointer is: under Wayland over a window that is not an X11 one, or before
+// anything has told it. Callers show the position as unknown; they never
+// stand in a point of their own for it.
+class PositionUnknown : public Error {
+ public:
+  using Error::Error;
+};
+
 enum class Button { left, right, middle };
 
 // A key to synthesize: either the key that types one character (a Unicode
@@ -91,7 +100,8 @@ class Facility {
 
   virtual BackEnd back_end() const { return BackEnd::platform; }
 
-  // Pointer position in screen pixels, possibly fractional.
+  // Pointer position in screen pixels, possibly fractional. Fails with
+  // PositionUnknown where the position cannot be known.
   virtual std::pair<double, double> pointer_position() = 0;
   // A position outside the screen goes to the nearest pixel on it; it never
   // wraps around (X11 carries 16-bit coordinates, Windows a 0…65535 scale).

@@ -113,7 +113,7 @@ TEST_F(Picker, OverlayCoversTheScreenAboveAHiddenMainWindow) {
   ASSERT_EQ(labels.size(), 2u);
   const tk::Widget& banner = labels[0];
   const tk::Widget& coords = labels[1];
-  EXPECT_EQ(banner.cget("-text"), "HINKLICKEN  //  ESC = ABBRUCH");
+  EXPECT_EQ(banner.cget("-text"), "HINKLICKEN  //  ESC ODER RECHTSKLICK = ABBRUCH");
   EXPECT_EQ(banner.cget("-background"), "#000000");
   EXPECT_EQ(banner.cget("-foreground"), "#ffffff");
   EXPECT_EQ(banner.cget("-highlightbackground"), "#ffffff");
@@ -383,12 +383,16 @@ TEST_F(Picker, CaptureWithoutAPositionStoresNothing) {
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(status(), "POSITION GEHT NICHT");
   }
-  // A position the facility cannot tell (NaN) is no position either.
-  facility_->script_positions({{std::nan(""), 5.0}});
-  set_form("1", "2", "cursor");
-  EXPECT_NO_THROW(app_->capture_cursor());
-  EXPECT_EQ(app_->fx.get(), "1");
-  EXPECT_EQ(app_->pos_mode.get(), "cursor");
+  // A position the facility cannot tell (NaN, or unknown under Wayland over
+  // a native window) is no position either, and the status says so.
+  for (const auto& unknown : {std::pair<double, double>{std::nan(""), 5.0}, input::NullFacility::UNKNOWN}) {
+    facility_->script_positions({unknown});
+    set_form("1", "2", "cursor");
+    EXPECT_NO_THROW(app_->capture_cursor());
+    EXPECT_EQ(app_->fx.get(), "1");
+    EXPECT_EQ(app_->pos_mode.get(), "cursor");
+    EXPECT_EQ(status(), "POSITION UNBEKANNT");
+  }
 }
 
 }  // namespace

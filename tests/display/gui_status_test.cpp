@@ -691,6 +691,17 @@ TEST_F(QuietWindowTest, APointerMoveShowsAndThePollsStopWhenItRests) {
   ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y -5, 900"; }));
 }
 
+// XWayland reports no motion when the pointer leaves the last X window for a
+// native one: the look before resting finds the position unknown.
+TEST_F(QuietWindowTest, APositionLostRightAfterTheLastMoveShowsAsUnknown) {
+  open_shown();
+  ASSERT_NO_FATAL_FAILURE(motion_->move(31, 47));
+  ASSERT_TRUE(pump_until(tk_, [&] { return text(app_->stat_hint) == "X/Y 31, 47"; }));
+  motion_->script_positions({input::NullFacility::UNKNOWN});
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->_poll_timer.empty(); }));
+  EXPECT_EQ(text(app_->stat_hint), "X/Y –");
+}
+
 TEST_F(QuietWindowTest, AHiddenDisplayDoesNotAskForThePointerAndCatchesUpWhenShown) {
   open_shown();
   // How the display leaves the screen, and comes back.

@@ -76,11 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessions,
 struct BackEndCase {
   input::BackEnd back_end;
   std::string notice;
+  std::string card;  // how the card names it
 };
 
 class WaylandBackEnds : public WaylandNotice, public ::testing::WithParamInterface<BackEndCase> {};
 
-TEST_P(WaylandBackEnds, NoticeNamesTheBackEndAndSetupSaysWhatStaysX11Only) {
+// The notice goes with the next status; the card keeps naming the back end.
+TEST_P(WaylandBackEnds, NoticeAndCardNameTheBackEndAndTheCardKeepsIt) {
   session("wayland", "wayland-0");
   facility_->set_back_end(GetParam().back_end);
   open();
@@ -88,12 +90,50 @@ TEST_P(WaylandBackEnds, NoticeNamesTheBackEndAndSetupSaysWhatStaysX11Only) {
   EXPECT_EQ(status(), GetParam().notice);
   const auto titles = card_titles(pages().back());
   EXPECT_NE(std::find(titles.begin(), titles.end(), "WAYLAND"), titles.end());
+  const std::string named = app_->wayland_back_end.cget("-text");
+  EXPECT_EQ(named.rfind("Eingabe: " + GetParam().card, 0), 0u) << named;
+  app_->inbox.post({"finished", {3LL, std::string("Gestoppt")}});
+  polls();
+  EXPECT_EQ(status(), "GESTOPPT");
+  EXPECT_EQ(app_->wayland_back_end.cget("-text"), named);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, WaylandBackEnds,
-                         ::testing::Values(BackEndCase{input::BackEnd::wlroots, "WAYLAND: WLROOTS-EINGABE"},
-                                           BackEndCase{input::BackEnd::uinput, "WAYLAND: UINPUT-EINGABE"},
-                                           BackEndCase{input::BackEnd::platform, SHOWN_NOTICE}));
+INSTANTIATE_TEST_SUITE_P(
+    BackEnds, WaylandBackEnds,
+    ::testing::Values(BackEndCase{input::BackEnd::wlroots, "WAYLAND: WLROOTS-EINGABE", "wlroots-Eingabe"},
+                      BackEndCase{input::BackEnd::uinput, "WAYLAND: UINPUT-EINGABE", "uinput-Eingabe"},
+                      BackEndCase{input::BackEnd::platform, SHOWN_NOTICE, "X11 über XWayland"}));
+
+// The lines for the desktop it runs on, each command whole on a line of its
+// own (the label does not wrap), and the button copies exactly them.
+TEST_F(WaylandNotice, TheCardOffersTheDesktopsLinesAndCopiesThem) {
+  session("wayland", "wayland-0");
+  env_.set("XDG_CURRENT_DESKTOP", std::string("sway"));
+  open();
+  const std::string lines = app_->wayland_bindings.cget("-text");
+  const tk::Widget card(tk_, tk_.call({"winfo", "parent", app_->wayland_bindings}));
+  EXPECT_EQ(lines,
+            "bindsym F6 exec tivorn --toggle\nbindsym F8 exec tivorn --panic\nbindsym F7 exec tivorn --capture\n"
+            "bindsym F9 exec tivorn --record\nbindsym F10 exec tivorn --play");
+  auto wraps = [](const tk::Widget& label) {
+    const std::string length = label.cget("-wraplength");
+    return !length.empty() && length != "0";
+  };
+  EXPECT_FALSE(wraps(app_->wayland_bindings));
+  // Where the card wraps, no command is among its words.
+  for (const tk::Widget& label : of_class(card, "TLabel")) {
+    if (!wraps(label)) continue;
+    EXPECT_EQ(label.cget("-text").find("--"), std::string::npos) << label.cget("-text");
+  }
+  tk::Widget copy;
+  for (const tk::Widget& button : of_class(card, "TButton"))
+    if (button.cget("-text") == "Kopieren") copy = button;
+  ASSERT_TRUE(copy);
+  tk_.call({"clipboard", "clear"});
+  tk_.call({copy, "invoke"});
+  EXPECT_EQ(tk_.call({"clipboard", "get"}), lines);
+  EXPECT_EQ(status(), "TASTENKÜRZEL KOPIERT");
+}
 
 // Where uinput could not be had, the X11 fallback says why instead.
 TEST_F(WaylandNotice, AFallbackSaysWhyClicksReachOnlyX11) {
@@ -104,6 +144,8 @@ TEST_F(WaylandNotice, AFallbackSaysWhyClicksReachOnlyX11) {
   input::detail::set_fallback_notice(std::nullopt);
   EXPECT_EQ(status(), "KEIN ZUGRIFF AUF /DEV/UINPUT: NUR X11-PROGRAMME");
   EXPECT_TRUE(inverted());
+  EXPECT_EQ(app_->wayland_back_end.cget("-text"),
+            "Eingabe: X11 über XWayland – Kein Zugriff auf /dev/uinput: nur X11-Programme.");
 }
 
 TEST_F(WaylandNotice, AnX11SessionHasNoWaylandCard) {

@@ -38,12 +38,22 @@ TEST(UinputX11, LayoutIsTheScreenSize) {
 TEST(UinputX11, TheSourcesLeftEmptyComeFromX) {
   const Sources sources = from_xwayland({}, XScreen::open());
   ASSERT_TRUE(sources.layout && sources.position && sources.listeners);
+  // The X server is taken for XWayland's: over the bare root window X does
+  // not see the pointer, over an X window it does.
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 321, 234);
   XSync(d, False);
+  EXPECT_EQ(sources.position(), (SeenPointer{{321, 234}, false}));
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window window = XCreateWindow(d, DefaultRootWindow(d), 300, 200, 50, 50, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapWindow(d, window);
+  XSync(d, False);
+  EXPECT_EQ(sources.position(), (SeenPointer{{321, 234}, true}));
+  XDestroyWindow(d, window);
   XCloseDisplay(d);
-  EXPECT_EQ(sources.position(), (std::pair<double, double>{321, 234}));
   auto listener = sources.listeners->keyboard_listener({[](const KeyEvent&) {}, [](const KeyEvent&) {}});
   ASSERT_NE(listener, nullptr);
   listener->start();

@@ -316,6 +316,61 @@ TEST(ClickEngine, FailsafeCornerReachesThreePixelsAndBeyondTheScreen) {
   }
 }
 
+// Where the facility cannot tell the position (under Wayland, over a native
+// window), the fail-safe never takes that for the corner, there is nothing
+// to move back to, and a run that needs the position says so.
+TEST(ClickEngine, AnUnknownPositionIsNeitherTheCornerNorAPoint) {
+  const auto unknown = input::NullFacility::UNKNOWN;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> positions;
+    std::string mode;
+    bool restore;
+    int jitter;
+    std::string reason;
+    std::vector<std::string> calls;
+  };
+  const std::vector<std::string> fixed_click = {"position", "move 40 50", "press left", "release left"};
+  const Case cases[] = {
+      {"fail-safe at a fixed point", {unknown}, "fixed", false, 0, "Fertig", repeat(fixed_click, 2)},
+      {"no move back",
+       {unknown},
+       "fixed",
+       true,
+       0,
+       "Fertig",
+       repeat({"position", "position", "move 40 50", "press left", "release left"}, 2)},
+      {"the corner once known",
+       {unknown, {2, 2}},
+       "fixed",
+       false,
+       0,
+       "Ecke oben links – gestoppt",
+       {"position", "move 40 50", "press left", "release left", "position"}},
+      {"around the pointer",
+       {unknown},
+       "cursor",
+       false,
+       5,
+       "Fehler: Die Mausposition ist unbekannt.",
+       {"position", "position"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.facility->script_positions(c.positions);
+    ClickSettings s = counted(2);
+    s.failsafe = true;
+    s.position_mode = c.mode;
+    s.fixed_x = 40;
+    s.fixed_y = 50;
+    s.restore_cursor = c.restore;
+    s.position_jitter_px = c.jitter;
+    EXPECT_EQ(h.run(s).second, c.reason);
+    EXPECT_EQ(h.calls(), c.calls);
+  }
+}
+
 // ---------------------------------------------------------------- targets
 
 TEST(ClickEngine, SequenceVisitsThePointsInTurn) {

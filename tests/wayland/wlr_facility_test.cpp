@@ -3,11 +3,15 @@
 // with which keysym and modifiers, and that nothing stays held.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input/wlroots/wlr_facility.h"
+#include "input/x11/x11_pointer.h"
+#include "polling.h"
 #include "wayland_rig.h"
 
 namespace tivorn {
@@ -89,6 +93,69 @@ TEST_F(WlrFacilityTest, PositionIsWhereTheLastMovePutThePointer) {
   EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 123, 45}));
   facility_->move_pointer(PROBE_LEFT + 50, 400);
   EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 50, 400}));
+}
+
+// An X window of XWayland's on the first output, outside the window
+// manager's layout (override-redirect), for as long as it lives.
+class XWindow {
+ public:
+  XWindow(int x, int y, int width, int height) : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~XWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
+
+  Display* display() const { return display_; }
+  // What XWayland's pointer query says now.
+  input::SeenPointer pointer() const { return input::x11::read_pointer(display_, input::x11::Server::xwayland); }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+// XWayland sees the pointer only over its own windows. Over a native one its
+// pointer query names no window under the pointer and keeps the point where
+// the pointer was last seen over X: that point is no position, and neither
+// is a guess; the facility's own moves count until X's pointer changes.
+TEST_F(WlrFacilityTest, OverANativeWindowThePositionIsUnknown) {
+  XWindow x_window(100, 100, 300, 300);
+  ASSERT_NE(x_window.display(), nullptr);
+  // Moved again until XWayland has it: a seat that had no pointer before may
+  // lose the first motion.
+  ASSERT_TRUE(test::wait_until([&] {
+    facility_->move_pointer(200, 150);
+    return x_window.pointer() == input::SeenPointer{{200, 150}, true};
+  })) << "X does not see the pointer over its window";
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{200, 150}));
+
+  // Another device puts the pointer onto the native window in one jump
+  // (again until X has lost it: a new device may lose its first motion).
+  input::wlr::WlrFacility other;
+  ASSERT_TRUE(test::wait_until([&] {
+    other.move_pointer(PROBE_LEFT + 300, PROBE_TOP + 200);
+    return !x_window.pointer().known;
+  }));
+  EXPECT_EQ(x_window.pointer().point, (std::pair<double, double>{200, 150})) << "X's point is not the stale one";
+  EXPECT_THROW(facility_->pointer_position(), input::PositionUnknown);
+  EXPECT_THROW(input::wlr::WlrFacility().pointer_position(), input::PositionUnknown)
+      << "a guess stands in for the position";
+
+  // The facility's own move onto the native window is where the pointer is.
+  facility_->move_pointer(PROBE_LEFT + 100, PROBE_TOP + 50);
+  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 100, PROBE_TOP + 50}));
 }
 
 TEST_F(WlrFacilityTest, WheelStepsKeepTheirSignsAndCount) {

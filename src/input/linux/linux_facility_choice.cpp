@@ -17,6 +17,10 @@ namespace tivorn::input {
 namespace {
 
 std::shared_ptr<Facility> make_x11_facility() { return std::make_shared<x11::X11Facility>(); }
+// With WAYLAND_DISPLAY set, DISPLAY is the compositor's XWayland.
+std::shared_ptr<Facility> make_xwayland_facility() {
+  return std::make_shared<x11::X11Facility>(x11::Server::xwayland);
+}
 
 // uinput with what it cannot find out itself (position, layout, listeners)
 // taken from XWayland's X server. A failure is remembered so that the
@@ -39,7 +43,7 @@ using Maker = std::shared_ptr<Facility> (*)();
 constexpr Maker WAYLAND_BACK_ENDS[] = {
     wlr::make_wlr_facility,  // wlroots compositors: virtual pointer and keyboard
     make_uinput_default,     // any compositor, given access to /dev/uinput
-    make_x11_facility,       // XWayland: X11 programs only
+    make_xwayland_facility,  // XWayland: X11 programs only
 };
 
 bool wayland_display_set() {

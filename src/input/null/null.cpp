@@ -1,5 +1,7 @@
 #include "input/null/null.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <utility>
 
@@ -128,6 +130,8 @@ std::pair<double, double> NullFacility::pointer_position() {
     answer = last_position_;
   }
   record("position");
+  if (std::isnan(answer.first) || std::isnan(answer.second))
+    throw PositionUnknown("Die Mausposition ist unbekannt.");
   return answer;
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -30,7 +31,10 @@ class NullFacility : public Facility {
   bool wait_for_calls(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
   // Positions answered in turn; the last one is repeated. Default (500, 500).
+  // UNKNOWN among them fails that read with PositionUnknown.
   void script_positions(std::vector<std::pair<double, double>> positions);
+  static constexpr std::pair<double, double> UNKNOWN{std::numeric_limits<double>::quiet_NaN(),
+                                                     std::numeric_limits<double>::quiet_NaN()};
   // The nth (from 1) call whose line starts with `prefix` fails with
   // input::Error(message) and is recorded with the suffix " !".
   void fail_on(std::string prefix, int nth, std::string message);

@@ -97,22 +97,17 @@ Layout UinputFacility::current_layout() {
   throw Error("Die Größe der Bildschirme ist unbekannt.");
 }
 
-std::optional<PointerGuess::Point> UinputFacility::source_position() {
+std::optional<SeenPointer> UinputFacility::source_position() {
   if (!sources_.position) return std::nullopt;
   return sources_.position();
 }
 
+// The middle of the outputs would be a made-up point: where nothing knows,
+// the position is unknown, and so never the corner that stops a run.
 std::pair<double, double> UinputFacility::pointer_position() {
-  if (auto guess = position_.position(source_position())) return *guess;
-  // Nothing knows yet: the middle of the outputs, away from the corner that
-  // stops a run.
-  std::lock_guard lock(mutex_);
-  try {
-    const Layout layout = current_layout();
-    return {layout.x + layout.width / 2, layout.y + layout.height / 2};
-  } catch (const Error&) {
-    return {0, 0};
-  }
+  const std::optional<SeenPointer> seen = source_position();
+  if (auto guess = position_.position(seen)) return *guess;
+  throw position_unknown(seen.has_value());
 }
 
 void UinputFacility::move_pointer(int x, int y) {

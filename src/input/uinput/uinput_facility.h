@@ -30,9 +30,9 @@ namespace uinput {
 struct Sources {
   // Where the pointer is, in screen pixels, as X sees it. The facility's own
   // moves count until this changes after them (pointer_guess.h); without it
-  // the facility answers the last position it moved to (the middle of the
-  // layout before the first move).
-  std::function<std::pair<double, double>()> position;
+  // the facility answers the last position it moved to, and before the
+  // first move the position is unknown.
+  std::function<SeenPointer()> position;
   // The output layout, asked before each move so that a change of outputs is
   // followed. set_layout() overrides it.
   std::function<Layout()> layout;
@@ -70,7 +70,7 @@ class UinputFacility : public Facility {
 
  private:
   Layout current_layout();
-  std::optional<PointerGuess::Point> source_position();
+  std::optional<SeenPointer> source_position();
   Stroke stroke_for(const Key& key);
   void send_key(std::uint16_t code, std::int32_t value);
   void hold_modifier(std::uint16_t code);

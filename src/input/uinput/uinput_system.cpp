@@ -39,8 +39,8 @@ uinput::Sources uinput::from_xwayland(Sources sources, const std::shared_ptr<XSc
   if (!sources.layout && screen) sources.layout = [screen] { return screen->layout(); };
   if (!sources.position || !sources.listeners) {
     try {
-      auto x = std::make_shared<x11::X11Facility>();
-      if (!sources.position) sources.position = [x] { return x->pointer_position(); };
+      auto x = std::make_shared<x11::X11Facility>(x11::Server::xwayland);
+      if (!sources.position) sources.position = [x] { return x->seen_pointer(); };
       if (!sources.listeners) sources.listeners = x;
     } catch (const Error&) {
       // No X server: no position but the facility's own, no listeners.

@@ -4,6 +4,7 @@
 
 #include "input/x11/x11_keys.h"
 #include "input/x11/x11_listen.h"
+#include "input/x11/x11_pointer.h"
 
 namespace tivorn::input::wlr {
 
@@ -54,27 +55,18 @@ void WlrFacility::release_everything() {
   }
 }
 
-std::optional<PointerGuess::Point> WlrFacility::x_pointer() {
+std::optional<SeenPointer> WlrFacility::x_pointer() {
   if (!x_) return std::nullopt;
   std::lock_guard lock(x_->mutex());
-  Display* d = x_->display();
-  Window root = 0, child = 0;
-  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-  unsigned mask = 0;
-  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask))
-    return std::nullopt;
-  return PointerGuess::Point{root_x, root_y};
+  return x11::read_pointer(x_->display(), x11::Server::xwayland);
 }
 
+// Nothing stands in for a position nobody knows: not the middle of the
+// outputs, and never (0, 0), which is the corner that stops a run.
 std::pair<double, double> WlrFacility::pointer_position() {
-  if (auto guess = position_.position(x_pointer())) return *guess;
-  try {
-    std::lock_guard wayland_lock(mutex_);
-    const Rect box = wayland_.layout();
-    return {box.x + box.width / 2, box.y + box.height / 2};
-  } catch (const Error&) {
-    return {0, 0};
-  }
+  const std::optional<SeenPointer> seen = x_pointer();
+  if (auto guess = position_.position(seen)) return *guess;
+  throw position_unknown(seen.has_value());
 }
 
 void WlrFacility::move_pointer(int x, int y) {

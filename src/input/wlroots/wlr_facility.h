@@ -9,7 +9,7 @@
 // over native Wayland windows XWayland's pointer stays where it left them.
 // Until the X pointer moves again the facility answers with the point it
 // moved the pointer to itself, so a run's own moves (and moving back) stay
-// right.
+// right; otherwise, over a native window, the position is unknown.
 #pragma once
 
 #include <memory>
@@ -52,7 +52,7 @@ class WlrFacility : public Facility {
 
  private:
   std::uint32_t keysym_of(const Key& key) const;
-  std::optional<PointerGuess::Point> x_pointer();
+  std::optional<SeenPointer> x_pointer();
   void release_everything();  // with mutex_ held
 
   std::mutex mutex_;  // the Wayland side: one worker at a time

@@ -40,7 +40,7 @@ std::optional<Placement> locate(const Keymap& map, const Key& key, KeySym keysym
 
 }  // namespace
 
-X11Facility::X11Facility() = default;
+X11Facility::X11Facility(Server server) : server_(server) {}
 
 // Lent keycodes are restored by the lender's destructor, which runs right
 // after this body and restores every loan at once.
@@ -66,15 +66,18 @@ void X11Facility::release_everything() {
   XSync(act_.display(), False);
 }
 
-std::pair<double, double> X11Facility::pointer_position() {
+SeenPointer X11Facility::seen_pointer() {
   std::lock_guard lock(query_.mutex());
-  Display* d = query_.display();
-  Window root_return = 0, child = 0;
-  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-  unsigned mask = 0;
-  XQueryPointer(d, DefaultRootWindow(d), &root_return, &child, &root_x, &root_y, &win_x, &win_y,
-                &mask);
-  return {root_x, root_y};
+  return read_pointer(query_.display(), server_);
+}
+
+std::pair<double, double> X11Facility::pointer_position() {
+  const SeenPointer seen = seen_pointer();
+  if (!seen.known)
+    throw server_ == Server::xwayland
+        ? position_unknown(true)
+        : PositionUnknown("Die Mausposition ist unbekannt (die Maus ist auf einem anderen Bildschirm).");
+  return seen.point;
 }
 
 // A move and a scroll end with a round trip, so that once they return the

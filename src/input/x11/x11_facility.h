@@ -12,18 +12,23 @@
 #include "input/held_input.h"
 #include "input/x11/x11_connection.h"
 #include "input/x11/x11_lender.h"
+#include "input/x11/x11_pointer.h"
 
 namespace tivorn::input::x11 {
 
 class X11Facility : public Facility {
  public:
-  // Fails with input::Error when there is no usable display.
-  X11Facility();
+  // Fails with input::Error when there is no usable display. Under XWayland
+  // the pointer position is unknown while the pointer is over no X window.
+  explicit X11Facility(Server server = Server::x);
   // Releases every button and key still held through it and gives lent
   // keycodes their old mapping back at once, without the grace period.
   ~X11Facility() override;
 
   std::pair<double, double> pointer_position() override;
+  // X's pointer, also where it is not known (for the facilities that take
+  // the position from X and know better after their own moves).
+  SeenPointer seen_pointer();
   void move_pointer(int x, int y) override;
   void press_button(Button button) override;
   void release_button(Button button) override;
@@ -52,6 +57,7 @@ class X11Facility : public Facility {
   void sync();
   void flush();
 
+  Server server_;
   Connection query_;  // pointer reads (UI thread)
   Connection act_;    // synthesized input (one worker at a time)
   KeycodeLender lender_{act_};   // used with act_'s mutex held

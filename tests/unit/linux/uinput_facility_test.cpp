@@ -134,11 +134,11 @@ TEST_F(UinputFacilityTest, MovesAreScaledToTheLayoutWithItsOrigin) {
   EXPECT_EQ(facility->pointer_position(), (std::pair<double, double>{1919, 0}));
 }
 
-// Before any move, and with nothing to ask, the pointer is taken to be in
-// the middle of the outputs: never in the corner that stops a run.
-TEST_F(UinputFacilityTest, WithNothingKnownThePointerIsInTheMiddle) {
+// Before any move, and with nothing to ask, the position is unknown: no
+// made-up point (the middle of the outputs, or the corner that stops a run).
+TEST_F(UinputFacilityTest, WithNothingKnownThePositionIsUnknown) {
   facility->set_layout(Layout{-1280, 0, 3200, 1024});
-  EXPECT_EQ(facility->pointer_position(), (std::pair<double, double>{320, 512}));
+  EXPECT_THROW(facility->pointer_position(), PositionUnknown);
 }
 
 TEST_F(UinputFacilityTest, LayoutAndPositionComeFromTheSourcesUntilSet) {
@@ -148,18 +148,25 @@ TEST_F(UinputFacilityTest, LayoutAndPositionComeFromTheSourcesUntilSet) {
     ++asked;
     return Layout{0, 0, 100, 100};
   };
-  std::pair<double, double> x_pointer{12.5, 7};
+  SeenPointer x_pointer{{12.5, 7}, true};
   sources.position = [&] { return x_pointer; };
   auto f = std::make_unique<UinputFacility>(pointer.sink(), keyboard.sink(), nullptr, sources);
-  EXPECT_EQ(f->pointer_position(), x_pointer);
+  EXPECT_EQ(f->pointer_position(), x_pointer.point);
+  // Over a native window X keeps its last point: that is no position.
+  x_pointer.known = false;
+  EXPECT_THROW(f->pointer_position(), PositionUnknown);
   f->move_pointer(99, 0);
   f->move_pointer(99, 0);
   EXPECT_EQ(asked, 2);  // asked for each move: outputs may change
   // The source did not see the move (it went to a native window): the move
   // counts, until the source's pointer moves.
   EXPECT_EQ(f->pointer_position(), (std::pair<double, double>{99, 0}));
-  x_pointer = {40, 41};
-  EXPECT_EQ(f->pointer_position(), x_pointer);
+  x_pointer = {{40, 41}, true};
+  EXPECT_EQ(f->pointer_position(), x_pointer.point);
+  // Back over a native window somewhere else: X's point changed, and X
+  // does not see the pointer.
+  x_pointer = {{0, 0}, false};
+  EXPECT_THROW(f->pointer_position(), PositionUnknown);
   f->set_layout(Layout{0, 0, 200, 200});
   f->move_pointer(99, 0);
   EXPECT_EQ(asked, 2);
