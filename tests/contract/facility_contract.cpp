@@ -1,12 +1,17 @@
 // The behaviours every input facility shares (see facility_contract.h).
 #include "facility_contract.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <thread>
+
+#include "event_log.h"
+#include "utf.h"
 
 namespace tivorn::contract {
 
@@ -41,6 +46,7 @@ std::string common_key_name(const std::string& name) {
 
 void FacilityContract::SetUp() {
   observer = GetParam().make();
+  if (IsSkipped()) return;
   ASSERT_TRUE(observer);
   observer->arrived();
   observer->clear();
@@ -91,6 +97,20 @@ std::vector<std::string> FacilityContract::arrived_as(std::initializer_list<cons
                                                       const std::vector<std::string>& expected) {
   observer->wait_until([&](const auto& lines) { return with_prefix(lines, prefixes) == expected; });
   return arrived(prefixes);
+}
+
+namespace {
+
+std::multiset<std::string> releases_in(const std::vector<std::string>& lines) {
+  const auto ups = with_prefix(lines, {"release ", "key_up "});
+  return std::multiset<std::string>(ups.begin(), ups.end());
+}
+
+}  // namespace
+
+std::multiset<std::string> FacilityContract::releases_as(const std::multiset<std::string>& expected) {
+  observer->wait_until([&](const auto& lines) { return releases_in(lines) == expected; });
+  return releases_in(observer->arrived());
 }
 
 TEST_P(FacilityContract, NamedKeyTableHasEveryName) {
@@ -218,12 +238,7 @@ TEST_P(FacilityContract, ReleaseHeldLetsGoOfEverythingOnce) {
   // The order among the releases is the facility's own.
   std::multiset<std::string> expected = {"release left 300 200", "key_up A", "key_up f6"};
   if (shift) expected.insert("key_up shift");
-  auto releases = [](const std::vector<std::string>& lines) {
-    const auto ups = with_prefix(lines, {"release ", "key_up "});
-    return std::multiset<std::string>(ups.begin(), ups.end());
-  };
-  observer->wait_until([&](const auto& lines) { return releases(lines) == expected; });
-  EXPECT_EQ(releases(observer->arrived()), expected);
+  EXPECT_EQ(releases_as(expected), expected);
   EXPECT_EQ(observer->held(), std::set<std::string>{});
 
   observer->clear();
@@ -231,6 +246,101 @@ TEST_P(FacilityContract, ReleaseHeldLetsGoOfEverythingOnce) {
   type(Key::named("f6"));
   const std::vector<std::string> again = {"key_down f6", "key_up f6"};
   EXPECT_EQ(arrived_as({"key_", "press ", "release "}, again), again);
+}
+
+// A program that ends in the middle of a hold must not leave the desktop
+// with buttons and keys down: a facility lets go of what it holds when it
+// goes away.
+TEST_P(FacilityContract, AFacilityThatEndsLetsGoOfWhatItHeld) {
+  auto own = observer->own_facility();
+  if (!own) GTEST_SKIP() << "no second facility to end here";
+  own->move_pointer(400, 300);
+  observer->arrived();
+  observer->clear();
+  own->press_button(Button::left);
+  own->press_button(Button::middle);
+  own->press_key(Key::of_char(U'A'));  // with Shift
+  own->press_key(Key::of_char(U'Ω'));  // on no key of a usual layout
+  own->press_key(Key::named("f6"));
+  // Presses may only be flushed: wait until they have arrived.
+  EXPECT_TRUE(observer->wait_until([](const auto& lines) {
+    return with_prefix(lines, {"press "}).size() >= 2 && with_prefix(lines, {"key_down "}).size() >= 3;
+  }));
+  own.reset();
+  // Which modifiers a layout needs for Ω is its own affair; that they are
+  // let go of too, TearDown sees.
+  const std::set<std::string> modifiers = {"key_up shift", "key_up shift_r", "key_up alt", "key_up alt_r",
+                                           "key_up alt_gr"};
+  auto without_modifiers = [&](std::multiset<std::string> releases) {
+    for (const auto& m : modifiers) releases.erase(m);
+    return releases;
+  };
+  const std::multiset<std::string> expected = {"release left 400 300", "release middle 400 300", "key_up A",
+                                               "key_up Ω", "key_up f6"};
+  observer->wait_until([&](const auto& lines) { return without_modifiers(releases_in(lines)) == expected; });
+  const auto releases = releases_in(observer->arrived());
+  EXPECT_EQ(without_modifiers(releases), expected);
+  if (observer->adds_modifiers_for_characters()) {
+    EXPECT_EQ(releases.count("key_up shift"), 1u);
+  }
+}
+
+// Every name of the named-key table presses the key of that name. (The lock
+// keys have a test of their own.)
+TEST_P(FacilityContract, NamedKeysArriveAsTheKeysOfTheirNames) {
+  std::vector<std::string> names = {"space", "enter", "tab", "esc", "ctrl", "ctrl_l", "ctrl_r", "alt",
+                                    "alt_l", "alt_r", "alt_gr", "shift", "shift_l", "shift_r", "cmd",
+                                    "cmd_l", "cmd_r", "backspace", "delete", "insert", "home", "end",
+                                    "page_up", "page_down", "up", "down", "left", "right", "print_screen",
+                                    "pause", "menu", "media_volume_up", "media_volume_down",
+                                    "media_volume_mute"};
+  for (int i = 1; i <= 20; ++i) names.push_back("f" + std::to_string(i));
+  // And the media keys that some tables have beyond these.
+  for (const char* name : {"media_play_pause", "media_stop", "media_next", "media_previous"})
+    if (facility().has_named_key(name)) names.push_back(name);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    observer->clear();
+    type(Key::named(name));
+    const std::string reported = common_key_name(observer->reported_name(name));
+    const std::vector<std::string> expected = {"key_down " + reported, "key_up " + reported};
+    EXPECT_EQ(arrived_as({"key_"}, expected), expected);
+  }
+}
+
+// A character arrives as a key that types it, with the modifiers it needs
+// held around it (and, on some systems, a key lent to it for the moment).
+TEST_P(FacilityContract, CharactersArriveAsKeysThatTypeThem) {
+  const std::set<std::string> modifiers = {"shift", "shift_r", "ctrl", "ctrl_r", "alt", "alt_r", "alt_gr"};
+  const char32_t characters[] = {U'a', U'A', U'z', U'1', U'!', U'?', U'/', U'ä', U'Ä',
+                                 U'ß', U'€', U'Ω', U'\U0001F600'};
+  for (char32_t c : characters) {
+    const std::string text = unicode::encode(c);
+    SCOPED_TRACE(text);
+    observer->clear();
+    type(Key::of_char(c));
+    const std::vector<std::string> typed = {"key_down " + text, "key_up " + text};
+    std::vector<std::string> lines;
+    observer->wait_until([&](const auto& all) {
+      lines = with_prefix(all, {"key_"});
+      return std::search(lines.begin(), lines.end(), typed.begin(), typed.end()) != lines.end();
+    });
+    lines = arrived({"key_"});
+    // Only modifiers around the character's key: pressed before it, let go
+    // of after it.
+    const auto at = std::search(lines.begin(), lines.end(), typed.begin(), typed.end());
+    ASSERT_NE(at, lines.end()) << testing::PrintToString(lines);
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      if (it == at || it == at + 1) continue;
+      const bool before = it < at;
+      const std::string verb = before ? "key_down " : "key_up ";
+      EXPECT_TRUE(starts_with(*it, verb.c_str()) && modifiers.count(it->substr(verb.size())))
+          << *it << " " << (before ? "before" : "after") << " the character";
+    }
+    if (c == U'A' && observer->adds_modifiers_for_characters()) {
+      EXPECT_EQ(lines.front(), "key_down shift");
+    }
+  }
 }
 
 // Positions outside the screen never wrap around: they go to the nearest
@@ -275,6 +385,9 @@ TEST_P(FacilityContract, PositionsOutsideTheScreenStopAtItsEdge) {
 // types; here both run flat out.
 TEST_P(FacilityContract, PositionReadsWhileAnotherThreadClicks) {
   const auto screen = observer->screen();
+  // Where only its own moves tell a facility where the pointer is (uinput,
+  // wlroots over a native window), one comes first.
+  facility().move_pointer(200, 200);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   std::thread reader([&] {
@@ -310,6 +423,7 @@ TEST_P(FacilityContract, PositionReadsWhileAnotherThreadClicks) {
 }
 
 TEST_P(FacilityContract, ListenerStopIsPromptWithoutEventsAndWorksFromAnyThread) {
+  if (const auto reason = observer->without_listeners()) GTEST_SKIP() << *reason;
   // No input arrives: stop must not wait for an event.
   auto keyboard = facility().keyboard_listener({});
   keyboard->start();
@@ -340,6 +454,8 @@ TEST_P(FacilityContract, ListenerStopIsPromptWithoutEventsAndWorksFromAnyThread)
 }
 
 TEST_P(FacilityContract, AHandlerCanStopItsListenerWhichCanStartAgain) {
+  if (const auto reason = observer->without_listeners()) GTEST_SKIP() << *reason;
+  if (const auto reason = observer->listeners_miss_own_input()) GTEST_SKIP() << *reason;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> log;
@@ -377,6 +493,120 @@ TEST_P(FacilityContract, AHandlerCanStopItsListenerWhichCanStartAgain) {
   observer->arrived();
   std::lock_guard lock(mutex);
   EXPECT_EQ(log, (std::vector<std::string>{"press f9", "press f11"}));
+}
+
+namespace {
+
+// A key as the keyboard listener reports it: by its name where it has one,
+// else by the character it types.
+std::string heard(const char* what, const KeyEvent& key) {
+  if (key.name) return std::string(what) + " " + common_key_name(*key.name);
+  return std::string(what) + " char " + key.char_.value_or("-");
+}
+
+std::string number(double v) { return std::to_string(static_cast<int>(v)); }
+
+}  // namespace
+
+// What the facility types reaches the desktop-wide keyboard listener, in
+// order, each key by its name or by the character it types (Ctrl does not
+// turn a letter into a control character).
+TEST_P(FacilityContract, TheKeyboardListenerHearsKeysByNameAndCharacter) {
+  if (const auto reason = observer->without_listeners()) GTEST_SKIP() << *reason;
+  if (const auto reason = observer->listeners_miss_own_input()) GTEST_SKIP() << *reason;
+  test::EventLog log;
+  auto listener = facility().keyboard_listener({[&](const KeyEvent& k) { log.add(heard("press", k)); },
+                                                [&](const KeyEvent& k) { log.add(heard("release", k)); }});
+  listener->start();
+  type(Key::of_char(U'a'));
+  type(Key::of_char(U'A'));
+  facility().press_key(Key::named("ctrl_r"));
+  type(Key::of_char(U'c'));
+  facility().release_key(Key::named("ctrl_r"));
+  for (const char* name : {"f6", "space", "enter", "esc"}) type(Key::named(name));
+  type(Key::of_char(U'€'));
+  type(Key::named("f12"));  // the end mark
+  EXPECT_TRUE(log.wait_for("release f12"));
+  listener->stop();
+  std::vector<std::string> expected = {"press char a",  "release char a", "press char A", "release char A",
+                                       "press ctrl_r",  "press char c",   "release char c", "release ctrl_r",
+                                       "press f6",      "release f6",     "press space",  "release space",
+                                       "press enter",   "release enter",  "press esc",    "release esc",
+                                       "press char €",  "release char €", "press f12",    "release f12"};
+  if (observer->adds_modifiers_for_characters()) {
+    expected.insert(expected.begin() + 2, "press shift");
+    expected.insert(expected.begin() + 5, "release shift");
+  }
+  // Which modifiers (if any) the layout needs for € is its own affair.
+  auto lines = log.lines();
+  const auto euro = std::find(lines.begin(), lines.end(), "release esc");
+  const std::set<std::string> modifiers = {"press shift", "release shift", "press alt",  "release alt",
+                                           "press alt_r", "release alt_r", "press alt_gr", "release alt_gr"};
+  lines.erase(std::remove_if(euro, lines.end(), [&](const std::string& l) { return modifiers.count(l) > 0; }),
+              lines.end());
+  EXPECT_EQ(lines, expected);
+}
+
+// The mouse listener hears the facility's clicks where they happened, its
+// wheel steps with the signs that scroll() takes (so that a recording plays
+// back the way it went), and its moves.
+TEST_P(FacilityContract, TheMouseListenerHearsClicksWheelStepsAndMovesWithTheFacilitysSigns) {
+  if (const auto reason = observer->without_listeners()) GTEST_SKIP() << *reason;
+  if (const auto reason = observer->listeners_miss_own_input()) GTEST_SKIP() << *reason;
+  test::EventLog log;
+  auto listener = facility().mouse_listener(
+      {[&](double x, double y, const std::optional<std::string>& button, bool pressed) {
+         log.add("click " + number(x) + " " + number(y) + " " + button.value_or("-") +
+                 (pressed ? " down" : " up"));
+       },
+       [&](double x, double y) { log.add("move " + number(x) + " " + number(y)); },
+       [&](double x, double y, double dx, double dy) {
+         log.add("scroll " + number(x) + " " + number(y) + " " + number(dx) + " " + number(dy));
+       }});
+  listener->start();
+  // The listener may start to hear only a moment after start(): move until
+  // it does.
+  const auto deadline = std::chrono::steady_clock::now() + GENEROUS;
+  bool heard = false;
+  while (!heard && std::chrono::steady_clock::now() < deadline) {
+    facility().move_pointer(301, 200);
+    facility().move_pointer(300, 200);
+    heard = log.wait_for("move 300 200", std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(heard);
+  log.clear();
+  click(Button::right);
+  facility().scroll(0, -2);
+  facility().scroll(1, 0);
+  facility().scroll(0, 1);
+  facility().move_pointer(310, 210);
+  EXPECT_TRUE(log.wait_for("move 310 210"));
+  listener->stop();
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"click 300 200 right down", "click 300 200 right up",
+                                                   "scroll 300 200 0 -1", "scroll 300 200 0 -1",
+                                                   "scroll 300 200 1 0", "scroll 300 200 0 1",
+                                                   "move 310 210"}));
+}
+
+// A handler that takes its time delays the events after it but loses none,
+// and the order stays.
+TEST_P(FacilityContract, ASlowKeyHandlerLosesNothing) {
+  if (const auto reason = observer->without_listeners()) GTEST_SKIP() << *reason;
+  if (const auto reason = observer->listeners_miss_own_input()) GTEST_SKIP() << *reason;
+  test::EventLog log;
+  auto listener = facility().keyboard_listener({[&](const KeyEvent& k) {
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                  log.add(heard("press", k));
+                                                },
+                                                {}});
+  listener->start();
+  const std::u32string text = U"abcdefghij";
+  for (char32_t c : text) type(Key::of_char(c));
+  EXPECT_TRUE(log.wait_for_count(text.size()));
+  listener->stop();
+  std::vector<std::string> expected;
+  for (char32_t c : text) expected.push_back("press char " + unicode::encode(c));
+  EXPECT_EQ(log.lines(), expected);
 }
 
 TEST_P(FacilityContract, BadKeysFailClearlyAndSendNothing) {

@@ -82,10 +82,23 @@ class FacilityObserver {
   // The screen that positions beyond its edge stop at; nothing for a
   // facility without one.
   virtual std::optional<Screen> screen() = 0;
+
+  // A second facility of the same kind, observed like facility(), for the
+  // tests that end a facility while it holds input; nothing where there is
+  // no second one to observe.
+  virtual std::unique_ptr<input::Facility> own_facility() { return nullptr; }
+
+  // Why the facility has no desktop-wide listeners here; nothing when it has.
+  virtual std::optional<std::string> without_listeners() const { return std::nullopt; }
+  // Why its listeners cannot hear the input the facility itself sends (they
+  // listen somewhere else than where that input goes); nothing when they can.
+  virtual std::optional<std::string> listeners_miss_own_input() const { return std::nullopt; }
 };
 
 struct Platform {
   const char* name;
+  // May skip the test (GTEST_SKIP) and give nothing, where the system to
+  // observe is missing here.
   std::function<std::unique_ptr<FacilityObserver>()> make;
 };
 
@@ -114,6 +127,9 @@ class FacilityContract : public ::testing::TestWithParam<Platform> {
   // settle mark can overtake some of them.
   std::vector<std::string> arrived_as(std::initializer_list<const char*> prefixes,
                                       const std::vector<std::string>& expected);
+  // The releases (buttons and keys) that arrived, once they are `expected`
+  // or the deadline passed; in no particular order.
+  std::multiset<std::string> releases_as(const std::multiset<std::string>& expected);
 
   std::unique_ptr<FacilityObserver> observer;
 };

@@ -46,7 +46,10 @@ class KeyboardListenerTest : public ::testing::Test {
   std::unique_ptr<input::Listener> listener;
 };
 
-TEST_F(KeyboardListenerTest, ReportsKeysInOrderWithTheirNameAndTypedCharacter) {
+// What the contract (tests/contract) does not type: the character of a key
+// follows the modifiers of the moment, also on its release, and Shift+Tab
+// is still the tab key.
+TEST_F(KeyboardListenerTest, KeysAreReportedUnderTheModifiersOfTheMoment) {
   struct Case {
     const char* keys;
     std::vector<std::string> expected;
@@ -57,18 +60,10 @@ TEST_F(KeyboardListenerTest, ReportsKeysInOrderWithTheirNameAndTypedCharacter) {
       {"shift+1",
        {"press name=shift_l char=- vk=65505", "press name=- char=! vk=49",
         "release name=shift_l char=- vk=65505", "release name=- char=1 vk=49"}},
-      // Ctrl does not turn the letter into a control character.
-      {"ctrl+s",
-       {"press name=ctrl_l char=- vk=65507", "press name=- char=s vk=83",
-        "release name=ctrl_l char=- vk=65507", "release name=- char=s vk=83"}},
-      {"F6", {"press name=f6 char=- vk=65475", "release name=f6 char=- vk=65475"}},
-      {"space", {"press name=space char=  vk=32", "release name=space char=  vk=32"}},
-      {"Return", {"press name=enter char=- vk=65293", "release name=enter char=- vk=65293"}},
       // Shift+Tab types ISO_Left_Tab, still the tab key.
       {"shift+Tab",
        {"press name=shift_l char=- vk=65505", "press name=tab char=- vk=65289",
         "release name=shift_l char=- vk=65505", "release name=tab char=- vk=65289"}},
-      {"Escape", {"press name=esc char=- vk=65307", "release name=esc char=- vk=65307"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -88,7 +83,9 @@ TEST_F(KeyboardListenerTest, AHeldKeyRepeatsAsPressesWithOneReleaseAtTheEnd) {
     EXPECT_EQ(lines[i], "press name=- char=a vk=65") << "line " << i;
 }
 
-TEST(MouseListener, ReportsClicksMovesAndScrollStepsWithTheBackendsSigns) {
+// A button beyond the three (the contract, tests/contract, has the rest of
+// the mouse) is reported by its number.
+TEST(MouseListener, ReportsOtherButtonsByTheirNumber) {
   EventLog log;
   auto listener = input::x11::make_mouse_listener(
       {[&](double x, double y, const std::optional<std::string>& button, bool pressed) {
@@ -98,27 +95,17 @@ TEST(MouseListener, ReportsClicksMovesAndScrollStepsWithTheBackendsSigns) {
        [&](double x, double y) {
          log.add("move " + std::to_string(int(x)) + " " + std::to_string(int(y)));
        },
-       [&](double x, double y, double dx, double dy) {
-         log.add("scroll " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
-                 std::to_string(int(dx)) + " " + std::to_string(int(dy)));
-       }});
+       {}});
   listener->start();
 
   EXPECT_TRUE(xdotool("mousemove 120 130"));
   ASSERT_TRUE(log.wait_for("move 120 130"));
   log.clear();
-  EXPECT_TRUE(
-      xdotool("click 1 click 3 click 2 click 8 click 4 click 5 click 6 click 7 mousemove 5 6"));
+  EXPECT_TRUE(xdotool("click 8 mousemove 5 6"));
   ASSERT_TRUE(log.wait_for("move 5 6"));
   listener->stop();
-
-  const std::vector<std::string> expected = {
-      "click 120 130 left down",    "click 120 130 left up",   "click 120 130 right down",
-      "click 120 130 right up",     "click 120 130 middle down", "click 120 130 middle up",
-      "click 120 130 button8 down", "click 120 130 button8 up", "scroll 120 130 0 1",
-      "scroll 120 130 0 -1",        "scroll 120 130 -1 0",     "scroll 120 130 1 0",
-      "move 5 6"};
-  EXPECT_EQ(log.lines(), expected);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"click 120 130 button8 down", "click 120 130 button8 up",
+                                                   "move 5 6"}));
 }
 
 TEST(ListenerLifecycle, WithoutADisplayStartFailsWithAMessage) {

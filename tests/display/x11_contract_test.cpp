@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "facility_contract.h"
+#include "input/x11/x11_facility.h"
 #include "input/x11/x11_keys.h"
 #include "unicode.h"
 #include "xprobe.h"
@@ -117,6 +118,8 @@ class X11Observer : public contract::FacilityObserver {
   std::optional<contract::Screen> screen() override {
     return contract::Screen{0, 0, static_cast<int>(probe_.area().width), static_cast<int>(probe_.area().height)};
   }
+
+  std::unique_ptr<input::Facility> own_facility() override { return std::make_unique<input::x11::X11Facility>(); }
 
  private:
   support::XProbe probe_;  // covers the screen

@@ -2,7 +2,6 @@
 // ours receives what SystemInputBackend synthesizes and reports it.
 #include <gtest/gtest.h>
 
-#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -104,92 +103,23 @@ TEST_F(X11Input, MovesLandWhereAsked) {
   }
 }
 
-// A facility that goes away while it holds buttons and keys (a program that
-// ends in the middle of a hold) lets go of all of them, and keycodes lent to
-// characters outside the layout get their old mapping back at once, not
-// after the grace period.
-TEST_F(X11Input, DestroyedFacilityLetsGoOfEverythingAtOnce) {
+// A facility that goes away while it holds a character outside the layout
+// gives the keycode lent to it its old mapping back at once, not after the
+// grace period. (That it lets go of everything it held is the facility
+// contract's, tests/contract.)
+TEST_F(X11Input, DestroyedFacilityGivesBackLentKeycodesAtOnce) {
   {
     input::x11::X11Facility facility;
-    facility.move_pointer(400, 300);
-    facility.press_button(input::Button::left);
-    facility.press_button(input::Button::middle);
     facility.press_key(input::Key::of_char(U'Ω'));  // lent keycode
-    facility.press_key(input::Key::of_char(U'A'));  // with Shift
-    facility.press_key(input::Key::named("f6"));
     ASSERT_TRUE(probe.wait_until([](const auto& events) {
-      std::size_t buttons = 0, keys = 0;
-      for (const auto& e : events) {
-        buttons += e.kind == Kind::button_press;
-        keys += e.kind == Kind::key_press;
-      }
-      return buttons >= 2 && keys >= 4;
+      for (const auto& e : events)
+        if (e.kind == Kind::key_press) return true;
+      return false;
     }));
-    EXPECT_NE(support::XProbe::held_buttons_mask(), 0u);
     EXPECT_NE(support::XProbe::keyboard_map(), before_map_);
   }
   EXPECT_EQ(support::XProbe::held_keycodes(), std::vector<unsigned>{});
-  EXPECT_EQ(support::XProbe::held_buttons_mask(), 0u);
   EXPECT_TRUE(support::XProbe::keyboard_map() == before_map_) << "a lent keycode is still lent";
-}
-
-struct KeyCase {
-  std::string name;
-  unsigned long keysym;
-};
-
-TEST_F(X11Input, NamedKeysArriveAsTheirKeysyms) {
-  const KeyCase cases[] = {
-      {"space", XK_space},           {"Enter", XK_Return},          {"tab", XK_Tab},
-      {"esc", XK_Escape},            {"f1", XK_F1},                 {"F6", XK_F6},
-      {"f12", XK_F12},               {"f13", XK_F13},               {"f20", XK_F20},
-      {"ctrl", XK_Control_L},        {"ctrl_r", XK_Control_R},      {"alt", XK_Alt_L},
-      {"alt_gr", XK_ISO_Level3_Shift}, {"shift", XK_Shift_L},       {"shift_r", XK_Shift_R},
-      {"cmd", XK_Super_L},           {"cmd_r", XK_Super_R},         {"backspace", XK_BackSpace},
-      {"delete", XK_Delete},         {"insert", XK_Insert},         {"home", XK_Home},
-      {"end", XK_End},               {"page_up", XK_Prior},         {"page_down", XK_Next},
-      {"up", XK_Up},                 {"down", XK_Down},             {"left", XK_Left},
-      {"right", XK_Right},           {"scroll_lock", XK_Scroll_Lock}, {"print_screen", XK_Print},
-      {"pause", XK_Pause},           {"menu", XK_Menu},
-      {"media_play_pause", XF86XK_AudioPlay}, {"media_next", XF86XK_AudioNext},
-      {"media_previous", XF86XK_AudioPrev},   {"media_volume_up", XF86XK_AudioRaiseVolume},
-      {"media_volume_down", XF86XK_AudioLowerVolume}, {"media_volume_mute", XF86XK_AudioMute},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    probe.clear();
-    backend.key_down(c.name);
-    backend.key_up(c.name);
-    const auto keys = of_kinds({Kind::key_press, Kind::key_release});
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].kind, Kind::key_press);
-    EXPECT_EQ(keys[0].keysym, c.keysym);
-    EXPECT_EQ(keys[1].kind, Kind::key_release);
-    EXPECT_EQ(keys[1].keycode, keys[0].keycode);
-  }
-}
-
-// Characters arrive as the keysym the receiving client looks up: with Shift
-// held where the layout needs it, on a borrowed keycode where the layout
-// has no key for them at all.
-TEST_F(X11Input, CharactersArriveWithTheirCase) {
-  const KeyCase cases[] = {
-      {"a", XK_a},           {"A", XK_A},           {" Z ", XK_Z},        {"z", XK_z},
-      {"1", XK_1},           {"!", XK_exclam},      {"?", XK_question},   {"/", XK_slash},
-      {"ä", XK_adiaeresis},  {"Ä", XK_Adiaeresis},  {"ß", XK_ssharp},
-      {"€", 0x10020AC},      {"Ω", 0x10003A9},      {"\xF0\x9F\x98\x80", 0x101F600},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto typed = pressed_keysyms(c.name);
-    // Shift may come first; the character's key is the last one pressed.
-    ASSERT_FALSE(typed.empty());
-    EXPECT_EQ(typed.back(), c.keysym);
-    for (std::size_t i = 0; i + 1 < typed.size(); ++i)
-      EXPECT_TRUE(typed[i] == XK_Shift_L || typed[i] == XK_Shift_R ||
-                  typed[i] == XK_ISO_Level3_Shift)
-          << std::hex << typed[i];
-  }
 }
 
 // On a layout with a level-3 shift (German: AltGr), characters on the third

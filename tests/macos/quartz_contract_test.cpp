@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "facility_contract.h"
+#include "input/quartz/quartz_facility.h"
 #include "input/quartz/quartz_keymap.h"
 #include "input/quartz/quartz_keys.h"
 #include "unicode.h"
@@ -111,6 +112,10 @@ class QuartzObserver : public contract::FacilityObserver {
   }
 
   std::optional<contract::Screen> screen() override { return contract::Screen{0, 0, 1280, 1024}; }
+
+  std::unique_ptr<input::Facility> own_facility() override {
+    return std::make_unique<input::quartz::QuartzFacility>();
+  }
 
  private:
   std::shared_ptr<input::Facility> facility_ = input::system_facility();

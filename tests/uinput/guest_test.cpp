@@ -1,8 +1,10 @@
 // Runs inside the emulated kernel as part of /init: makes the uinput
-// facility's two devices on the real /dev/uinput, drives them and reads every
-// event back through evdev. Prints one line per check and, last,
+// facility's two devices on the real /dev/uinput and checks what the kernel
+// makes of them: their axes and keys, moves scaled to a layout, the
+// high-resolution wheel, how fast clicks go through. (What every facility
+// does, the facility contract checks in the same boot,
+// guest_contract_test.cpp.) Prints one line per check and, last,
 // "UINPUT-GUEST: PASS" or "UINPUT-GUEST: FAIL".
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "event_nodes.h"
 #include "input/uinput/uinput_device.h"
 #include "input/uinput/uinput_facility.h"
 
@@ -59,40 +62,6 @@ class Forward : public EventSink {
   EventSink& to_;
 };
 
-class TableKeys : public CharacterKeys {
- public:
-  std::optional<Stroke> find(char32_t c) override {
-    if (c == U'a') return Stroke{KEY_A, {}};
-    if (c == U'A') return Stroke{KEY_A, {KEY_LEFTSHIFT}};
-    if (c == U'@') return Stroke{KEY_Q, {KEY_RIGHTALT}};
-    return std::nullopt;
-  }
-};
-
-// The event node of the input device with this name, waited for.
-int open_device(const char* name) {
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < deadline) {
-    if (DIR* dir = opendir("/dev/input")) {
-      while (dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
-        const std::string path = std::string("/dev/input/") + entry->d_name;
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        char found[256] = {};
-        if (ioctl(fd, EVIOCGNAME(sizeof found - 1), found) >= 0 && std::strcmp(found, name) == 0) {
-          closedir(dir);
-          return fd;
-        }
-        close(fd);
-      }
-      closedir(dir);
-    }
-    usleep(10000);
-  }
-  return -1;
-}
-
 // Reads until `count` events arrived or 10 s passed.
 Events read_events(int fd, std::size_t count) {
   Events events;
@@ -120,19 +89,12 @@ void expect_events(int fd, const Events& expected, const std::string& what) {
 
 bool bit(const unsigned char* bits, int n) { return bits[n / 8] & (1 << (n % 8)); }
 
-bool nothing_held(int fd) {
-  unsigned char keys[KEY_MAX / 8 + 1] = {};
-  if (ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0) return false;
-  for (unsigned char byte : keys)
-    if (byte) return false;
-  return true;
-}
 
 void run() {
   Device pointer_device(DeviceKind::pointer);
   Device keyboard_device(DeviceKind::keyboard);
-  const int pointer = open_device(POINTER_DEVICE_NAME);
-  const int keyboard = open_device(KEYBOARD_DEVICE_NAME);
+  const int pointer = uinput_test::open_device(POINTER_DEVICE_NAME);
+  const int keyboard = uinput_test::open_device(KEYBOARD_DEVICE_NAME);
   check(pointer >= 0 && keyboard >= 0, "both devices appear under /dev/input");
   if (pointer < 0 || keyboard < 0) return;
 
@@ -156,7 +118,7 @@ void run() {
 
   auto facility = std::make_unique<UinputFacility>(
       std::make_unique<Forward>(pointer_device), std::make_unique<Forward>(keyboard_device),
-      std::make_unique<TableKeys>(), Sources{});
+      nullptr, Sources{});
   facility->set_layout(Layout{0, 0, 1920, 1080});
   facility->move_pointer(0, 0);
   facility->move_pointer(1919, 1079);
@@ -172,15 +134,6 @@ void run() {
                  {EV_ABS, ABS_X, 65525}, {EV_ABS, ABS_Y, 32}, SYN},
                 "moves scaled to the layout, the last one clamped");
 
-  for (Button b : {Button::left, Button::right, Button::middle}) {
-    facility->press_button(b);
-    facility->release_button(b);
-  }
-  expect_events(pointer,
-                {key(BTN_LEFT, 1), SYN, key(BTN_LEFT, 0), SYN, key(BTN_RIGHT, 1), SYN,
-                 key(BTN_RIGHT, 0), SYN, key(BTN_MIDDLE, 1), SYN, key(BTN_MIDDLE, 0), SYN},
-                "each button pressed and released");
-
   facility->scroll(0, 2);
   facility->scroll(-1, -1);
   expect_events(pointer,
@@ -189,31 +142,7 @@ void run() {
                  {EV_REL, REL_WHEEL, -1}, {EV_REL, REL_WHEEL_HI_RES, -120}, SYN,
                  {EV_REL, REL_HWHEEL, -1}, {EV_REL, REL_HWHEEL_HI_RES, -120}, SYN},
                 "wheel steps up, down and left");
-
-  for (const Key& k : {Key::named("f6"), Key::of_char(U'a'), Key::of_char(U'A'), Key::named("enter"),
-                       Key::named("media_play_pause")}) {
-    facility->press_key(k);
-    facility->release_key(k);
-  }
-  expect_events(keyboard,
-                {key(KEY_F6, 1), SYN, key(KEY_F6, 0), SYN, key(KEY_A, 1), SYN, key(KEY_A, 0), SYN,
-                 key(KEY_LEFTSHIFT, 1), SYN, key(KEY_A, 1), SYN, key(KEY_A, 0), SYN,
-                 key(KEY_LEFTSHIFT, 0), SYN, key(KEY_ENTER, 1), SYN, key(KEY_ENTER, 0), SYN,
-                 key(KEY_PLAYPAUSE, 1), SYN, key(KEY_PLAYPAUSE, 0), SYN},
-                "named keys and characters with their modifiers");
-
-  // Held when the facility goes: everything comes up again.
-  facility->press_button(Button::right);
-  facility->press_key(Key::named("ctrl_l"));
-  facility->press_key(Key::of_char(U'@'));
-  expect_events(pointer, {key(BTN_RIGHT, 1), SYN}, "a button held");
-  expect_events(keyboard, {key(KEY_LEFTCTRL, 1), SYN, key(KEY_RIGHTALT, 1), SYN, key(KEY_Q, 1), SYN},
-                "keys held");
   facility.reset();
-  expect_events(pointer, {key(BTN_RIGHT, 0), SYN}, "the held button released at the end");
-  expect_events(keyboard, {key(KEY_Q, 0), SYN, key(KEY_RIGHTALT, 0), SYN, key(KEY_LEFTCTRL, 0), SYN},
-                "the held keys released at the end");
-  check(nothing_held(pointer) && nothing_held(keyboard), "the kernel sees nothing held");
 
   // A figure, not a check: how fast clicks go through the kernel here.
   auto fast = std::make_unique<UinputFacility>(std::make_unique<Forward>(pointer_device),

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The uinput back end against a real kernel without touching this machine's:
 # Debian's kernel package (downloaded and unpacked once into a cache, never
-# installed), its uinput and evdev modules and the static guest test program
+# installed), its uinput and evdev modules and the static guest test programs
 # in a small initramfs, booted with QEMU under TCG. The guest's console says
 # whether every event came back as asked.
 #
-# Usage: kernel_rig.sh GUEST_TEST
+# Usage: kernel_rig.sh GUEST_TEST...
+# Each guest test program runs in the same boot, one after the other, and
+# ends with the line "UINPUT-GUEST: PASS" (or FAIL).
 # Exit status 77 (skipped) where QEMU, busybox-static or the kernel package
 # are missing, except with CI=true, where that is a failure.
 # TIVORN_KERNEL_CACHE overrides the cache folder.
 set -euo pipefail
 
-guest=$1
+[ $# -gt 0 ] || { echo "usage: kernel_rig.sh GUEST_TEST..." >&2; exit 2; }
 cache=${TIVORN_KERNEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tivorn/kernel}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,7 +28,9 @@ busybox=/bin/busybox
 if ! [ -x "$busybox" ] || readelf -l "$busybox" 2>/dev/null | grep -q 'program interpreter'; then
   missing "no static busybox (apt-get install busybox-static)"
 fi
-[ -x "$guest" ] || fail "no guest test program at $guest"
+for guest in "$@"; do
+  [ -x "$guest" ] || fail "no guest test program at $guest"
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -85,7 +89,6 @@ root=$tmp/root
 mkdir -p "$root/bin" "$root/modules" "$root/dev" "$root/proc" "$root/sys"
 cp "$busybox" "$root/bin/busybox"
 cp "$kernel/uinput.ko" "$kernel/evdev.ko" "$root/modules/"
-cp "$guest" "$root/guest-test"
 cat >"$root/init" <<'INIT'
 #!/bin/busybox sh
 /bin/busybox mount -t devtmpfs dev /dev
@@ -93,9 +96,15 @@ cat >"$root/init" <<'INIT'
 /bin/busybox mount -t sysfs sys /sys
 /bin/busybox insmod /modules/evdev.ko
 /bin/busybox insmod /modules/uinput.ko
-/guest-test
-/bin/busybox reboot -f
+export GTEST_COLOR=no
 INIT
+n=0
+for guest in "$@"; do
+  n=$((n + 1))
+  cp "$guest" "$root/guest-$n"
+  echo "/guest-$n" >>"$root/init"
+done
+echo "/bin/busybox reboot -f" >>"$root/init"
 chmod +x "$root/init"
 (cd "$root" && find . | "$busybox" cpio -o -H newc -R 0:0 2>/dev/null) >"$tmp/initramfs.cpio"
 
@@ -106,9 +115,12 @@ status=0
 timeout 240 qemu-system-x86_64 -accel tcg -m 256M -smp 1 -nographic -no-reboot \
   -kernel "$kernel/vmlinux" -initrd "$tmp/initramfs.cpio" \
   -append 'console=ttyS0 quiet panic=-1' </dev/null >"$log" 2>&1 || status=$?
-# The console starts with terminal escapes; the guest's lines are picked out.
-tr -d '\r' <"$log" | grep -aoE '(ok|FAIL|info): .*|  (expected|got) .*' || true
-if ! tr -d '\r' <"$log" | grep -q '^UINPUT-GUEST: PASS$'; then
+# The console starts with terminal escapes; the guest's lines are picked out
+# (googletest's among them: its results and what a failure says).
+tr -d '\r' <"$log" |
+  grep -aoE '(ok|FAIL|info): .*|  (expected|got) .*|\[  (PASSED|FAILED|SKIPPED) +\].*|.*Failure$|^(Expected|Value of|  Actual|    Which is|  [a-z_()]+$).*' || true
+passed=$(tr -d '\r' <"$log" | grep -c '^UINPUT-GUEST: PASS$' || true)
+if [ "$passed" -ne $# ]; then
   echo "--- guest console (QEMU status $status):"
   tr -d '\r' <"$log" | tail -n 40
   fail "the uinput back end failed in the emulated kernel ($(basename "$kernel"))"

@@ -1,8 +1,10 @@
 // The facility contract on the null facility: its record of calls is what
 // arrived. The observer closes the loop that a system would: the pointer is
 // where the last move put it, and keys pressed reach the started keyboard
-// listeners. The null facility has no screen and types a capital without
-// Shift; those parts of the contract do not apply to it.
+// listeners, and so do clicks, wheel steps and moves. The null facility has
+// no screen, types a capital without Shift and records only its own calls
+// (a second one would go unseen); those parts of the contract do not apply
+// to it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -100,9 +102,18 @@ class NullObserver : public contract::FacilityObserver {
     std::getline(words >> std::ws, what);
     if (verb == "move") {
       std::istringstream xy(what);
-      double x = 0, y = 0;
-      xy >> x >> y;
-      facility_.script_positions({{x, y}});
+      xy >> at_.first >> at_.second;
+      facility_.script_positions({at_});
+      facility_.send_move(at_.first, at_.second);
+    } else if (verb == "press" || verb == "release") {
+      facility_.send_click(at_.first, at_.second, what, verb == "press");
+    } else if (verb == "scroll") {
+      std::istringstream d(what);
+      int dx = 0, dy = 0;
+      d >> dx >> dy;
+      // One event per step, as a wheel reports them.
+      for (int n = 0; n < std::abs(dy); ++n) facility_.send_scroll(at_.first, at_.second, 0, dy > 0 ? 1 : -1);
+      for (int n = 0; n < std::abs(dx); ++n) facility_.send_scroll(at_.first, at_.second, dx > 0 ? 1 : -1, 0);
     } else if (verb == "key_down" || verb == "key_up") {
       KeyEvent key;
       if (facility_.has_named_key(what))
@@ -117,6 +128,7 @@ class NullObserver : public contract::FacilityObserver {
   }
 
   input::NullFacility facility_;
+  std::pair<double, double> at_{500, 500};  // where the last move put the pointer
   std::mutex mutex_;
   std::size_t from_ = 0;
 };

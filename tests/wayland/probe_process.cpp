@@ -74,6 +74,13 @@ std::vector<std::chrono::steady_clock::time_point> ProbeProcess::arrivals() cons
   return arrivals_;
 }
 
+bool ProbeProcess::settle(std::chrono::milliseconds timeout) {
+  const std::string mark = std::to_string(++syncs_);
+  const std::string request = "sync " + mark + "\n";
+  if (write(stdin_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return false;
+  return wait_for_line("synced " + mark, 0, timeout);
+}
+
 std::size_t ProbeProcess::size() const {
   std::lock_guard lock(mutex_);
   return lines_.size();

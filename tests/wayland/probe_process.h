@@ -36,6 +36,9 @@ class ProbeProcess {
   // until the deadline.
   bool wait_quiet(std::chrono::milliseconds quiet,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  // Waits until the probe has got everything the compositor sent it so far
+  // (a sync through its own connection); false at the deadline.
+  bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   std::size_t size() const;
   // The lines starting with `prefix`, from index `from` on.
   std::vector<std::string> starting_with(const std::string& prefix, std::size_t from = 0) const;
@@ -47,6 +50,7 @@ class ProbeProcess {
 
   pid_t pid_ = -1;
   int stdin_ = -1;
+  unsigned syncs_ = 0;  // the last sync asked for
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<std::string> lines_;

@@ -24,6 +24,12 @@ file(GLOB TIVORN_WAYLAND_TESTS CONFIGURE_DEPENDS ${TIVORN_WAYLAND_TESTS_DIR}/*_t
 foreach(source ${TIVORN_WAYLAND_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
+  if(name MATCHES "_contract_test$")
+    # The facility contract, here on the wlroots facility.
+    target_sources(${name} PRIVATE ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)
+    target_include_directories(${name} PRIVATE ${TIVORN_TESTS_DIR}/contract)
+    target_link_libraries(${name} PRIVATE PkgConfig::XKBCOMMON)
+  endif()
   target_link_libraries(${name} PRIVATE tivorn_wayland_rig GTest::gtest_main)
   add_dependencies(${name} tivorn wayland_probe)
   add_test(NAME ${name} COMMAND ${name})

@@ -9,6 +9,9 @@
 //   key pressed|released KEYSYM TEXT MODS   keysym name, UTF-8 ("-" none),
 //                                      active modifiers joined by "+" ("-" none)
 //   focus | unfocus                    keyboard focus
+//   synced N                           answers "sync N" on standard input once
+//                                      the compositor has sent everything
+//                                      before it
 //
 // Usage: wayland_probe APP_ID. It runs until standard input closes or the
 // compositor goes away.
@@ -164,6 +167,32 @@ void keyboard_repeat(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener KEYBOARD = {keyboard_keymap, keyboard_enter, keyboard_leave,
                                        keyboard_key, keyboard_modifiers, keyboard_repeat};
 
+// ---- sync on request ----
+// The compositor answers a sync after the events it sent before it.
+void sync_done(void* data, wl_callback* callback, uint32_t) {
+  auto* mark = static_cast<std::string*>(data);
+  say("synced " + *mark);
+  delete mark;
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener SYNC = {sync_done};
+
+// "sync N" lines from standard input; false at its end.
+bool read_requests(Probe& p, std::string& pending) {
+  char buffer[256];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  pending.append(buffer, static_cast<std::size_t>(n));
+  std::size_t end;
+  while ((end = pending.find('\n')) != std::string::npos) {
+    const std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (line.rfind("sync ", 0) == 0)
+      wl_callback_add_listener(wl_display_sync(p.display), &SYNC, new std::string(line.substr(5)));
+  }
+  return true;
+}
+
 // ---- seat, shell, registry ----
 void seat_capabilities(void* data, wl_seat* seat, uint32_t caps) {
   auto& p = *static_cast<Probe*>(data);
@@ -246,6 +275,7 @@ int main(int argc, char** argv) {
   wl_surface_commit(p.surface);
 
   pollfd fds[2] = {{wl_display_get_fd(p.display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  std::string requests;
   while (true) {
     while (wl_display_prepare_read(p.display) != 0) wl_display_dispatch_pending(p.display);
     wl_display_flush(p.display);
@@ -260,8 +290,7 @@ int main(int argc, char** argv) {
     }
     if (fds[0].revents & (POLLERR | POLLHUP)) break;
     if (fds[1].revents & (POLLIN | POLLHUP)) {
-      char buffer[64];
-      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+      if (!read_requests(p, requests)) break;
     }
     if (wl_display_dispatch_pending(p.display) < 0) break;
   }

@@ -1,6 +1,6 @@
-// The wlroots input back end against a real compositor: what a native
-// Wayland window receives for each operation, at which surface position,
-// with which keysym and modifiers, and that nothing stays held.
+// The wlroots input back end against a real compositor, beyond the facility
+// contract (wlr_contract_test.cpp): clicks on a layout of two outputs, a
+// layout that changes, modifiers and the spare keycodes of its keymap.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -88,13 +88,6 @@ TEST_F(WlrFacilityTest, AMoveFollowsOutputsThatChangedMeanwhile) {
   EXPECT_TRUE(arrived);
 }
 
-TEST_F(WlrFacilityTest, PositionIsWhereTheLastMovePutThePointer) {
-  facility_->move_pointer(PROBE_LEFT + 123, 45);
-  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 123, 45}));
-  facility_->move_pointer(PROBE_LEFT + 50, 400);
-  EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 50, 400}));
-}
-
 // An X window of XWayland's on the first output, outside the window
 // manager's layout (override-redirect), for as long as it lives.
 class XWindow {
@@ -158,39 +151,21 @@ TEST_F(WlrFacilityTest, OverANativeWindowThePositionIsUnknown) {
   EXPECT_EQ(facility_->pointer_position(), (std::pair<double, double>{PROBE_LEFT + 100, PROBE_TOP + 50}));
 }
 
-TEST_F(WlrFacilityTest, WheelStepsKeepTheirSignsAndCount) {
-  facility_->move_pointer(PROBE_LEFT + 300, 200);
-  const std::size_t from = probe().size();
-  facility_->scroll(0, 1);   // up
-  facility_->scroll(0, -2);  // down
-  facility_->scroll(1, 0);   // right
-  facility_->scroll(-1, 0);  // left
-  ASSERT_TRUE(arrives("axis ", {"axis vertical -1", "axis vertical 1", "axis vertical 1",
-                                "axis horizontal 1", "axis horizontal -1"},
-                      from));
-}
-
-TEST_F(WlrFacilityTest, KeysArriveWithTheirTextAndModifiers) {
+// wlroots does not work out the modifiers from a virtual keyboard's keys:
+// the facility tells them itself, so that the window sees Control with the
+// key after it, and no longer once it is let go of. (How keys and
+// characters arrive is the facility contract's, wlr_contract_test.cpp.)
+TEST_F(WlrFacilityTest, HeldModifiersReachTheWindow) {
   const std::size_t from = probe().size();
   auto tap = [&](const Key& key) {
     facility_->press_key(key);
     facility_->release_key(key);
   };
-  tap(Key::of_char(U'a'));
-  tap(Key::of_char(U'A'));
-  tap(Key::of_char(U'ä'));   // beyond ASCII: a spare keycode, a new keymap
-  tap(Key::of_char(U'€'));
-  tap(Key::named("f5"));
   facility_->press_key(Key::named("ctrl_l"));
   tap(Key::of_char(U'c'));
   facility_->release_key(Key::named("ctrl_l"));
-  tap(Key::of_char(U'c'));   // Control is gone again
+  tap(Key::of_char(U'c'));
   ASSERT_TRUE(arrives("key pressed", {
-                                         "key pressed a a -",
-                                         "key pressed A A -",
-                                         "key pressed adiaeresis ä -",
-                                         "key pressed U20AC € -",
-                                         "key pressed F5 - -",
                                          "key pressed Control_L - -",  // the modifier counts from the next key on
                                          "key pressed c - Control",
                                          "key pressed c c -",
@@ -219,20 +194,6 @@ TEST_F(WlrFacilityTest, ManyCharactersBeyondTheSpareKeycodesStillType) {
     utf8 += static_cast<char>(0x80 | (c & 0x3F));
     EXPECT_NE(pressed[i].find(" " + utf8 + " "), std::string::npos) << pressed[i];
   }
-}
-
-TEST_F(WlrFacilityTest, NothingStaysHeldWhenTheFacilityEnds) {
-  facility_->move_pointer(PROBE_LEFT + 320, 240);
-  const std::size_t from = probe().size();
-  facility_->press_button(Button::left);
-  facility_->press_key(Key::of_char(U'x'));
-  facility_->press_key(Key::named("shift_l"));
-  ASSERT_TRUE(probe().wait_for_line("key pressed Shift_L - -", from));
-  facility_.reset();
-  EXPECT_TRUE(probe().wait_for_line("button 272 released 320 240", from));
-  EXPECT_TRUE(probe().wait_for([&](const auto& lines) {
-    return test::ProbeProcess::starting_with(lines, "key released", from).size() >= 2;
-  }));
 }
 
 }  // namespace

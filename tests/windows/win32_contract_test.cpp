@@ -8,6 +8,7 @@
 #include <map>
 
 #include "facility_contract.h"
+#include "input/win32/win32_facility.h"
 #include "input/win32/win32_keys.h"
 #include "win_probe.h"
 #include "win_tools.h"
@@ -55,10 +56,14 @@ std::string at(const ProbeEvent& e) {
 }
 
 // Keys of characters by the character that follows their key press; their
-// release by the character of that press.
+// release by the character of that press. A character beyond the BMP goes
+// as two VK_PACKET strokes, one per UTF-16 unit, and the window gets it as
+// one character after the second: the first stroke, half of it, gets no
+// line of its own.
 std::vector<std::string> lines_of(const std::vector<ProbeEvent>& events) {
   std::vector<std::string> lines;
   std::map<unsigned, std::string> typed_by;  // vk → text of its last press
+  bool half_packet = false;  // the first stroke of a surrogate pair is down
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ProbeEvent& e = events[i];
     switch (e.kind) {
@@ -93,8 +98,15 @@ std::vector<std::string> lines_of(const std::vector<ProbeEvent>& events) {
             }
             if (events[j].kind == Kind::key_down || events[j].kind == Kind::key_up) break;
           }
+          if (key.empty() && e.vk == VK_PACKET) {
+            half_packet = true;
+            break;
+          }
           if (key.empty()) key = "vk" + std::to_string(e.vk);
           typed_by[e.vk] = key;
+        } else if (half_packet && e.vk == VK_PACKET) {
+          half_packet = false;
+          break;
         } else {
           key = typed_by.count(e.vk) ? typed_by[e.vk] : "vk" + std::to_string(e.vk);
         }
@@ -148,6 +160,17 @@ class Win32Observer : public contract::FacilityObserver {
   std::optional<contract::Screen> screen() override {
     const auto screen = wintest::main_screen();
     return contract::Screen{0, 0, screen.width, screen.height};
+  }
+
+  // A key arrives by the name of its virtual key ("alt_gr" is the right Alt).
+  std::string reported_name(const std::string& table_name) override {
+    const auto* key = input::win32::named_key(table_name);
+    if (!key) return table_name;
+    return input::win32::name_for_vk(key->vk).value_or(table_name);
+  }
+
+  std::unique_ptr<input::Facility> own_facility() override {
+    return std::make_unique<input::win32::Win32Facility>();
   }
 
  private:

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,9 +175,10 @@ TEST_F(Win32Input, AHeldButtonStaysDownForTheHoldTime) {
   EXPECT_GE(clicks[1].time - clicks[0].time, 380u);
 }
 
-// How each named key arrives: the virtual key a window gets (modifiers in
-// their generic form), its extended flag and, where the sides differ in
-// nothing else, its scan code.
+// How each named key arrives in Windows' own terms: the virtual key a window
+// gets (modifiers in their generic form), its extended flag and, where the
+// sides differ in nothing else, its scan code. (That every name presses its
+// key is the facility contract's, tests/contract.)
 TEST_F(Win32Input, NamedKeysArriveAsTheirVirtualKeys) {
   struct Case {
     const char* name;
@@ -220,21 +220,14 @@ TEST_F(Win32Input, NamedKeysArriveAsTheirVirtualKeys) {
   }
 }
 
-// Characters on a key of the layout (US under Wine here) arrive on that key,
-// with Shift around it where the layout needs it.
-TEST_F(Win32Input, CharactersArriveOnTheirKeyWithShiftWhereNeeded) {
+// Space and newline arrive on their own keys (the facility contract,
+// tests/contract, holds how other characters arrive).
+TEST_F(Win32Input, SpaceAndNewlineArriveOnTheirKeys) {
   struct Case {
     char32_t character;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {U'a', {"key_down 65", "char a", "key_up 65"}},
-      {U'A', {"key_down 16", "key_down 65", "char A", "key_up 65", "key_up 16"}},
-      {U'z', {"key_down 90", "char z", "key_up 90"}},
-      {U'1', {"key_down 49", "char 1", "key_up 49"}},
-      {U'!', {"key_down 16", "key_down 49", "char !", "key_up 49", "key_up 16"}},
-      {U'?', {"key_down 16", "key_down 191", "char ?", "key_up 191", "key_up 16"}},
-      {U'/', {"key_down 191", "char /", "key_up 191"}},
       {U' ', {"key_down 32", "char  ", "key_up 32"}},
       {U'\n', {"key_down 13", "char \r", "key_up 13"}},
   };
@@ -296,46 +289,6 @@ TEST_F(Win32Input, AReleaseWithoutAPressSendsOnlyTheKeyUp) {
   probe.clear();
   facility->release_key(Key::of_char(U'B'));
   EXPECT_EQ(settled_lines({Kind::key_down, Kind::key_up}), std::vector<std::string>{"key_up 66"});
-}
-
-// Windows keeps injected input held after the program has gone, so the
-// facility lets go of everything when it is destroyed.
-TEST_F(Win32Input, DestroyingTheFacilityReleasesWhatItHeld) {
-  facility->move_pointer(800, 700);
-  // Presses minus releases per key and button, as the window saw them. (The
-  // system's own idea of held keys is no witness here: Wine sets it back to
-  // the X server's keyboard whenever X reports the keymap.)
-  using Balance = std::map<std::string, int>;
-  auto balance_of = [](const std::vector<ProbeEvent>& events) {
-    Balance held;
-    for (const auto& e : events) {
-      const bool key = e.kind == Kind::key_down || e.kind == Kind::key_up;
-      const bool button = e.kind == Kind::button_down || e.kind == Kind::button_up;
-      if (!key && !button) continue;
-      const bool down = e.kind == Kind::key_down || e.kind == Kind::button_down;
-      held[key ? "key " + std::to_string(e.vk) : "button " + std::to_string(e.button)] += down ? 1 : -1;
-    }
-    return held;
-  };
-  // Key and button events reach the window by different roads under Wine,
-  // so the settle marker (a key) can overtake a button: wait for the count
-  // itself, then compare what was seen.
-  auto balance_once = [&](const Balance& expected) {
-    EXPECT_TRUE(probe.settle());
-    probe.wait_until([&](const std::vector<ProbeEvent>& events) { return balance_of(events) == expected; });
-    return balance_of(probe.events());
-  };
-  const Balance held{{"key 16", 1}, {"key 88", 1}, {"key 18", 1}, {"key 231", 1}, {"button 3", 1}};
-  const Balance released{{"key 16", 0}, {"key 88", 0}, {"key 18", 0}, {"key 231", 0}, {"button 3", 0}};
-  {
-    input::win32::Win32Facility own;
-    own.press_key(Key::of_char(U'X'));
-    own.press_key(Key::named("alt_r"));
-    own.press_key(Key::of_char(U'€'));
-    own.press_button(Button::right);
-    EXPECT_EQ(balance_once(held), held);
-  }
-  EXPECT_EQ(balance_once(released), released);
 }
 
 }  // namespace

@@ -5,11 +5,8 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "event_log.h"
@@ -128,21 +125,16 @@ TEST_F(ListenerTest, KeysFromTheXServerArriveInOrderWithNameCodeAndCharacter) {
   }
 }
 
-TEST_F(ListenerTest, KeysWeSendArriveWithTheirCharacters) {
+// Unicode input arrives as VK_PACKET, a surrogate pair as one character.
+// (How the other keys the facility sends are heard is the facility
+// contract's, tests/contract.)
+TEST_F(ListenerTest, UnicodeInputWeSendArrivesAsOneCharacter) {
   listen_to_keys();
   struct Case {
     std::vector<Key> keys;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {{Key::of_char(U'a')}, {"press name=- char=a vk=65", "release name=- char=a vk=65"}},
-      {{Key::of_char(U'A')},
-       {"press name=shift_l char=- vk=160", "press name=- char=A vk=65", "release name=- char=A vk=65",
-        "release name=shift_l char=- vk=160"}},
-      {{Key::named("ctrl_r"), Key::of_char(U'c')},
-       {"press name=ctrl_r char=- vk=163", "press name=- char=c vk=67", "release name=- char=c vk=67",
-        "release name=ctrl_r char=- vk=163"}},
-      // Unicode input arrives as VK_PACKET; a surrogate pair as one character.
       {{Key::of_char(U'€')}, {"press name=- char=€ vk=231", "release name=- char=€ vk=231"}},
       {{Key::of_char(U'\U0001F600')},
        {"press name=- char=\xF0\x9F\x98\x80 vk=231", "release name=- char=\xF0\x9F\x98\x80 vk=231"}},
@@ -241,43 +233,6 @@ TEST_F(ListenerTest, MouseFromTheXServerWithTheBackendsSigns) {
       "scroll 120 130 0 -1",        "scroll 120 130 -1 0",      "scroll 120 130 1 0",
       "move 5 6"};
   EXPECT_EQ(log.lines(), expected);
-}
-
-TEST_F(ListenerTest, MouseInputWeSendIsSeen) {
-  listen_to_mouse();
-  facility->move_pointer(300, 200);
-  ASSERT_TRUE(log.wait_for("move 300 200"));
-  log.clear();
-  facility->press_button(input::Button::right);
-  facility->release_button(input::Button::right);
-  facility->scroll(0, -2);
-  facility->scroll(1, 0);
-  facility->move_pointer(310, 210);
-  ASSERT_TRUE(log.wait_for("move 310 210"));
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"click 300 200 right down", "click 300 200 right up",
-                                                   "scroll 300 200 0 -1", "scroll 300 200 0 -1",
-                                                   "scroll 300 200 1 0", "move 310 210"}));
-}
-
-// The hook is never kept waiting: a slow handler delays its own events but
-// loses none, and the order stays.
-TEST_F(ListenerTest, ASlowHandlerLosesNothing) {
-  listener = input::win32::make_keyboard_listener({[this](const KeyEvent& k) {
-                                                     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                                     log.add(test::key_line("press", k));
-                                                   },
-                                                   {}});
-  listener->start();
-  const std::u32string text = U"abcdefghij";
-  for (char32_t c : text) {
-    facility->press_key(Key::of_char(c));
-    facility->release_key(Key::of_char(c));
-  }
-  ASSERT_TRUE(log.wait_until([&](const auto& lines) { return lines.size() >= text.size(); }));
-  const auto lines = log.lines();
-  for (std::size_t i = 0; i < text.size(); ++i)
-    EXPECT_EQ(lines[i], "press name=- char=" + std::string(1, static_cast<char>(text[i])) +
-                            " vk=" + std::to_string(text[i] - U'a' + 'A'));
 }
 
 // A hook that Windows refuses: start() and run() fail with a message for the

@@ -166,6 +166,8 @@ Stroke UinputFacility::stroke_for(const Key& key) {
     return Stroke{*code, {}};
   }
   if (auto code = control_key(key.character)) return Stroke{*code, {}};
+  // No layout has a key for it: not the layout's fault.
+  if (!is_typable(key.character)) throw untypable(key.character);
   std::optional<Stroke> stroke;
   if (characters_) stroke = characters_->find(key.character);
   if (!stroke) throw untypable_in_layout(key.character);

@@ -246,19 +246,16 @@ TEST_F(UinputFacilityTest, SharedModifierAndRepeat) {
                                      key(KEY_LEFTSHIFT, 0), SYN}));
 }
 
+// A character the layout has no key for is shown in the message. (Unknown
+// names and characters that no keyboard types are the facility contract's,
+// uinput_contract_test.cpp.)
 TEST_F(UinputFacilityTest, UnknownKeysFailInGermanAndSendNothing) {
   EXPECT_EQ(failure_of([&] { facility->press_key(Key::named("f99")); }), "Unbekannte Taste: 'f99'");
   EXPECT_EQ(failure_of([&] { facility->press_key(Key::of_char(U'é')); }),
             "Das Zeichen „é“ (U+00E9) lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
   EXPECT_EQ(failure_of([&] { facility->press_key(Key::of_char(U'\u2603')); }),
             "Das Zeichen „☃“ (U+2603) lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
-  EXPECT_EQ(failure_of([&] { facility->press_key(Key::of_char(0x01)); }),
-            "Das Zeichen U+0001 lässt sich mit der aktiven Tastaturbelegung nicht tippen.");
   EXPECT_TRUE(keyboard.take().empty());
-  EXPECT_TRUE(facility->has_named_key("page_down"));
-  EXPECT_TRUE(facility->has_named_key("f20"));
-  EXPECT_FALSE(facility->has_named_key("F6"));
-  EXPECT_FALSE(facility->has_named_key("f21"));
 }
 
 TEST_F(UinputFacilityTest, NothingStaysHeldWhenDestroyed) {
