@@ -51,12 +51,16 @@ if(NOT licenses)
 endif()
 file(COPY ${licenses} DESTINATION ${STAGE}/licenses)
 if(README)
-  # Notepad before Windows 10 shows LF-only text as one long line.
+  # Notepad before Windows 10 shows LF-only text as one long line, and
+  # before Windows 10 1903 it reads UTF-8 as the ANSI code page ("fÃ¼r")
+  # unless the text starts with the UTF-8 byte-order mark, which every
+  # Notepad since Windows 2000 recognises.
   file(READ ${README} readme_text)
   string(REPLACE "\r\n" "\n" readme_text "${readme_text}")
   string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  string(ASCII 239 187 191 utf8_bom)
   get_filename_component(readme_name ${README} NAME)
-  file(WRITE ${STAGE}/${readme_name} "${readme_text}")
+  file(WRITE ${STAGE}/${readme_name} "${utf8_bom}${readme_text}")
 endif()
 
 # A bare Windows has only its own DLLs: every DLL that the exe or a bundled

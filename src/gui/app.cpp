@@ -67,6 +67,9 @@ TivornApp::TivornApp(tk::Interp& root_, AppConfig config, InputBackend* backend_
   _build();
   _load(cfg);
   _restore_geometry(cfg.window_geometry);
+  // The minimum size is what the compact view needs with the texts just
+  // loaded, from the first time the window is shown.
+  _fit_to_texts();
 
   tcl.bind(".", "<Configure>", {"%W", "%w", "%h"}, [this](const tk::Args& a) {
     _on_resize(a.at(0), static_cast<int>(root.to_int(a.at(1))), static_cast<int>(root.to_int(a.at(2))));

@@ -82,6 +82,9 @@ class TivornApp {
   // ---- theme and building blocks (theme.cpp) ----
   tk::Widget _card(const tk::Widget& parent, const std::string& title);
   tk::Widget _lbl(const tk::Widget& parent, const std::string& text, int row, int col = 0);
+  // A hint text in a card (made by _card), wrapped at the card's width; the
+  // caller places it.
+  tk::Widget _hint(const tk::Widget& card, const std::string& text);
   // (outer, inner) of a new scrollable tab page in the notebook nb.
   std::pair<tk::Widget, tk::Widget> _scrollable(const tk::Widget& nb);
 
@@ -96,9 +99,15 @@ class TivornApp {
   void _stack_bar_buttons(bool stacked);
   // Chooses font and arrangement of START and STOPP for the window's width.
   void _fit_bar(long long width);
-  // Wraps the status lines at the width they have and moves the pointer
-  // position below the counters when they do not fit beside each other.
-  void _fit_status_block();
+  // Wraps the status lines at the width they have (or will have in a
+  // window window_width wide) and moves the pointer position below the
+  // counters when they do not fit beside each other.
+  void _fit_status_block(std::optional<int> window_width = std::nullopt);
+  // The same for the compact view's status.
+  void _fit_mini_status(std::optional<int> window_width = std::nullopt);
+  // Asks for the minimum size again where the window was made smaller
+  // (or held at the minimum by the window system alone).
+  void _keep_minimum(int width, int height);
   // Arranges the button pairs of both views for the window's width and
   // their texts, and keeps the window's minimum size at what the compact
   // view needs. Runs once the widgets have taken their new sizes.
@@ -251,6 +260,11 @@ class TivornApp {
   bool _fit_pending = false;
   // What a label adds around its text (its padding), in pixels.
   long long _label_chrome = 0;
+  // Height of a one-line status in the big font.
+  long long _status_line_h = 0;
+  // _keep_minimum: the size it asked for, until the answer comes; a size
+  // at or below the minimum that the window manager kept against it.
+  std::optional<std::pair<int, int>> _asked_size, _refused_size;
   std::string _fit_command;
   std::optional<bool> _status_active;
   // The missing system permissions found at start-up, as a status text.

@@ -244,6 +244,15 @@ void TivornApp::_reset() {
   if (!dialogs->ask_yes_no("Tivorn", "Alles zurücksetzen?")) return;
   cfg = AppConfig();
   _load(cfg);
+  // A selection made in the old text would now mark part of the new one.
+  std::vector<std::string> pending{"."};
+  while (!pending.empty()) {
+    const std::string widget = pending.back();
+    pending.pop_back();
+    for (const std::string& child : root.call_list({"winfo", "children", widget})) pending.push_back(child);
+    const std::string kind = root.call({"winfo", "class", widget});
+    if (kind == "TEntry" || kind == "TSpinbox" || kind == "TCombobox") root.call({widget, "selection", "clear"});
+  }
 }
 
 void TivornApp::_apply_on_top() {

@@ -168,8 +168,7 @@ tk::Widget TivornApp::_tab_position(const tk::Widget& nb) {
   for (const auto& [text, command] : list_buttons)
     root.call({"pack", root.make("ttk::button", side, {"-text", text, "-command", tcl.command(command)}),
                "-fill", "x", "-pady", 2});
-  capture_hint = root.make("ttk::label", card,
-                           {"-style", "Muted.TLabel", "-wraplength", 480, "-justify", "left"});
+  capture_hint = _hint(card, "");
   grid(root, capture_hint, 6, 0, {"-columnspan", 2, "-sticky", "w", "-pady", pad(8, 0)});
   sequence.clear();
 
@@ -194,11 +193,8 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
   grid(root, rec_btn, 1, 0, {"-sticky", "w"});
   macro_info = root.make("ttk::label", card, {"-text", "", "-style", "Panel.TLabel"});
   grid(root, macro_info, 1, 1, {"-sticky", "w", "-padx", pad(12, 0)});
-  grid(root,
-       root.make("ttk::label", card,
-                 {"-text", "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht.", "-style",
-                  "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
-       2, 0, {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
+  grid(root, _hint(card, "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht."), 2, 0,
+       {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
   record_keys = tk::BoolVar(root);
   record_keys_box = root.make("ttk::checkbutton", card,
                               {"-text", "Tasten mit aufnehmen", "-variable", record_keys});
@@ -214,10 +210,7 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
   } else if (in_wayland_session()) {
     keys_note += " Unter Wayland hört Tivorn Tasten nur in X11-Fenstern.";
   }
-  grid(root,
-       root.make("ttk::label", card,
-                 {"-text", keys_note, "-style", "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
-       4, 0, {"-columnspan", 4, "-sticky", "w"});
+  grid(root, _hint(card, keys_note), 4, 0, {"-columnspan", 4, "-sticky", "w"});
 
   card = _card(inner, "Abspielen");
   play_btn = root.make("ttk::button", card, {"-command", tcl.command([this] { toggle_play(); })});
@@ -316,11 +309,7 @@ tk::Widget TivornApp::_tab_settings(const tk::Widget& nb) {
 
   if (const auto hint = platform::input_permission_hint()) {
     card = _card(inner, hint->title);
-    grid(root,
-         root.make("ttk::label", card,
-                   {"-text", hint->text, "-style", "Muted.TLabel", "-wraplength", 480, "-justify",
-                    "left"}),
-         1, 0, {"-sticky", "w"});
+    grid(root, _hint(card, hint->text), 1, 0, {"-sticky", "w"});
   }
   return outer;
 }

@@ -1,6 +1,8 @@
 // The black-on-white look and the building blocks cards and pages are made of.
 #include "gui/theme.h"
 
+#include <algorithm>
+
 #include "gui/app.h"
 #include "platform/platform.h"
 #include "unicode.h"
@@ -76,9 +78,10 @@ void _apply_theme(tk::Interp& tk) {
   configure_style(tk, "Tag.TLabel", {"-background", BG, "-foreground", FG, "-font", bold});
   configure_style(tk, "MiniStatus.TLabel",
                   {"-background", BG, "-foreground", FG, "-font", FONT.arg(4, true)});
+  // The thumb grey on the white trough, black under the pointer.
   configure_style(tk, "Vertical.TScrollbar",
-                  {"-background", BG, "-troughcolor", BG, "-bordercolor", FG, "-arrowcolor", FG,
-                   "-lightcolor", BG, "-darkcolor", BG, "-gripcount", 0});
+                  {"-background", MUTED, "-troughcolor", BG, "-bordercolor", FG, "-arrowcolor", FG,
+                   "-lightcolor", MUTED, "-darkcolor", MUTED, "-gripcount", 0});
   configure_style(tk, "Status.TFrame", {"-background", BG});
   configure_style(tk, "Status.TLabel",
                   {"-background", BG, "-foreground", FG, "-font", FONT.arg(12, true)});
@@ -115,7 +118,8 @@ void _apply_theme(tk::Interp& tk) {
                    "-borderwidth", 2, "-padding", tk::list({14, 6}), "-font", bold});
 
   map_style(tk, "Vertical.TScrollbar",
-            {"-background", tk::list({"active", FG}), "-arrowcolor", tk::list({"active", BG})});
+            {"-background", tk::list({"active", FG}), "-lightcolor", tk::list({"active", FG}),
+             "-darkcolor", tk::list({"active", FG}), "-arrowcolor", tk::list({"active", BG})});
   map_style(tk, "TEntry",
             {"-foreground", tk::list({"disabled", OFF}), "-bordercolor", tk::list({"disabled", OFF})});
   map_style(tk, "TCombobox",
@@ -156,6 +160,13 @@ void _apply_theme(tk::Interp& tk) {
   tk.call({"option", "add", "*TCombobox*Listbox.font", base});
 }
 
+void wrap_at(tk::Interp& tk, const tk::Widget& label, long long pixels) {
+  pixels = std::max(1LL, pixels);
+  const std::string now = label.cget("-wraplength");  // "" until set
+  if (now.empty() || tk.call_int({"winfo", "pixels", label, now}) != pixels)
+    label.configure({"-wraplength", pixels});
+}
+
 std::pair<tk::Widget, tk::Widget> _shadowed(const tk::Widget& parent,
                                             std::initializer_list<tk::Arg> frame_options) {
   tk::Interp& tk = parent.interp();
@@ -172,15 +183,30 @@ std::pair<tk::Widget, tk::Widget> _shadowed(const tk::Widget& parent,
   return {wrap, inner};
 }
 
+namespace {
+constexpr int CARD_PAD_X = 12;  // inside a card, left and right
+}  // namespace
+
 tk::Widget TivornApp::_card(const tk::Widget& parent, const std::string& title) {
   auto [wrap, outer] = _shadowed(parent, {"-style", "Card.TFrame"});
   root.call({"pack", wrap, "-fill", "x", "-pady", tk::list({0, 12}), "-padx", tk::list({0, 2})});
-  tk::Widget card = root.make("ttk::frame", outer, {"-padding", tk::list({12, 8, 12, 10})});
+  tk::Widget card =
+      root.make("ttk::frame", outer, {"-padding", tk::list({CARD_PAD_X, 8, CARD_PAD_X, 10})});
   root.call({"pack", card, "-fill", "both", "-expand", 1, "-padx", BORDER, "-pady", BORDER});
   tk::Widget head = root.make("ttk::label", card, {"-text", unicode::upper(title), "-style", "Head.TLabel"});
   root.call({"grid", head, "-row", 0, "-column", 0, "-columnspan", 6, "-sticky", "w", "-pady",
              tk::list({0, 8})});
   return card;
+}
+
+tk::Widget TivornApp::_hint(const tk::Widget& card, const std::string& text) {
+  tk::Widget label =
+      root.make("ttk::label", card, {"-text", text, "-style", "Muted.TLabel", "-justify", "left"});
+  // Wraps at the card's inner width, whatever the page's width is.
+  tcl.bind(card.path(), "<Configure>", {}, [this, card, label](const tk::Args&) {
+    wrap_at(root, label, root.call_int({"winfo", "width", card}) - 2 * CARD_PAD_X);
+  });
+  return label;
 }
 
 tk::Widget TivornApp::_lbl(const tk::Widget& parent, const std::string& text, int row, int col) {
@@ -217,6 +243,10 @@ std::pair<tk::Widget, tk::Widget> TivornApp::_scrollable(const tk::Widget& nb) {
   };
   tcl.bind(inner.path(), "<Configure>", {}, update);
   tcl.bind(canvas.path(), "<Configure>", {}, update);
+  // A canvas shown again at its old size gets no Configure, and it places
+  // its content only when it redraws, which it would otherwise leave to the
+  // window system's expose event: the page stayed empty until that came.
+  tcl.bind(canvas.path(), "<Map>", {}, update);
   _scrollers[outer.path()] = canvas;
   return {outer, inner};
 }

@@ -36,6 +36,10 @@ Font resolve_base_font(tk::Interp& tk, const std::string& family, int size);
 // Installs theme, fonts, styles and option-database entries; sets FONT.
 void _apply_theme(tk::Interp& root);
 
+// A label's wrap length, changed only when it differs: each change costs a
+// geometry pass. Tk wraps nothing at 0, so the least is one pixel.
+void wrap_at(tk::Interp& tk, const tk::Widget& label, long long pixels);
+
 // A classic frame with a themed inner frame and a hard L-shaped shadow.
 // frame_options go to the inner frame. The caller places the wrap.
 std::pair<tk::Widget, tk::Widget> _shadowed(const tk::Widget& parent,

@@ -93,15 +93,6 @@ void set_if_changed(const tk::Widget& widget, const char* option, const std::str
   if (widget.cget(option) != value) widget.configure({option, value});
 }
 
-// A label's wrap length, changed only when it differs: each change costs a
-// geometry pass. Tk wraps nothing at 0, so the least is one pixel.
-void wrap_at(tk::Interp& tk, const tk::Widget& label, long long pixels) {
-  pixels = std::max(1LL, pixels);
-  const std::string now = label.cget("-wraplength");  // "" until set
-  if (now.empty() || tk.call_int({"winfo", "pixels", label, now}) != pixels)
-    label.configure({"-wraplength", pixels});
-}
-
 std::string short_unit_for_label(const std::string& label) {
   const std::string* stored = value_for(UNIT_LABELS, label);
   const std::string unit = stored ? *stored : "ms";
@@ -140,6 +131,10 @@ void TivornApp::_build() {
   status_label = root.make("ttk::label", status_box,
                            {"-text", "BEREIT", "-style", "Status.TLabel", "-justify", "left"});
   root.call({"pack", status_label, "-anchor", "w"});
+  // One line in the big font: the least the status takes, so that a status
+  // set in the smaller font never makes the card (and the tabs below it)
+  // jump up.
+  _status_line_h = req_height(root, status_label);
   stats_row = root.make("ttk::frame", status_box, {"-style", "Status.TFrame"});
   root.call({"pack", stats_row, "-fill", "x", "-pady", tk::list({STAT_ROW_GAP, 0})});
   stat_count = root.make("ttk::label", stats_row, {"-text", "KLICKS 0", "-style", "Stat.TLabel"});
@@ -201,10 +196,7 @@ void TivornApp::_build_mini() {
   root.call({"pack", mini_count, "-anchor", "w"});
   mini_status_measure =
       root.make("ttk::label", mini, {"-style", "MiniStatus.TLabel", "-justify", "left"});
-  tcl.bind(mini_status_box.path(), "<Configure>", {}, [this](const tk::Args&) {
-    wrap_at(root, mini_status,
-            root.call_int({"winfo", "width", mini_status_box}) - 2 * MINI_STATUS_PAD_X - _label_chrome);
-  });
+  tcl.bind(mini_status_box.path(), "<Configure>", {}, [this](const tk::Args&) { _fit_mini_status(); });
 
   mini_row = root.make("ttk::frame", mini);
   root.call({"pack", mini_row, "-fill", "x", "-pady", MINI_ROW_GAP});
@@ -232,7 +224,48 @@ void TivornApp::_build_mini() {
 void TivornApp::_on_resize(const std::string& widget, int width, int height) {
   if (widget != ".") return;
   _set_mini(width < FULL_MIN_W || height < FULL_MIN_H);
+  // Every choice is made here, from the new size, so that the geometry
+  // managers' one round of passes carries them all out. Left to the
+  // Configure events of the frames inside, each choice came only after
+  // those passes had brought the size down to that frame, and then started
+  // them over; under Wine, where every pass moves a native window per
+  // widget, a busy machine showed the half-done layouts for seconds.
+  if (_mini == true) {
+    _fit_mini_status(width);
+  } else {
+    _fit_status_block(width);
+  }
   _fit_to_texts();
+  _keep_minimum(width, height);
+}
+
+void TivornApp::_keep_minimum(int width, int height) {
+  // Tk keeps the window at its minimum size where the window system asks
+  // it. A window manager that ignores the hint can still make it smaller,
+  // and Wine's X windows carry no minimum at all: there Windows holds the
+  // window at its minimum while the X window stays as small as it was made,
+  // its content cut. Asking for the size again sets both right. A manager
+  // that refuses (a tiling one) is asked only once for the size it keeps.
+  const auto minimum = root.call_list({"wm", "minsize", "."});
+  if (minimum.size() != 2) return;
+  const long long min_w = root.to_int(minimum[0]);
+  const long long min_h = root.to_int(minimum[1]);
+  const std::pair<int, int> size{width, height};
+  if (_asked_size) {
+    const bool granted = *_asked_size == size;
+    _asked_size.reset();
+    if (granted) return;
+    _refused_size = size;
+  }
+  if (width > min_w && height > min_h) {
+    _refused_size.reset();
+    return;
+  }
+  if (_refused_size == size) return;
+  _asked_size = std::pair<int, int>(static_cast<int>(std::max<long long>(width, min_w)),
+                                    static_cast<int>(std::max<long long>(height, min_h)));
+  root.call({"wm", "geometry", ".",
+             std::to_string(_asked_size->first) + "x" + std::to_string(_asked_size->second)});
 }
 
 void TivornApp::_fit_to_texts_soon() {
@@ -328,8 +361,20 @@ void TivornApp::_fit_bar(long long width) {
   _stack_bar_buttons(stacked);
 }
 
-void TivornApp::_fit_status_block() {
-  const long long room = root.call_int({"winfo", "width", status_box}) - 2 * STATUS_PAD_X;
+void TivornApp::_fit_mini_status(std::optional<int> window_width) {
+  // Between the window's edges and the compact status box: the view's
+  // padding and the box's border.
+  const long long width = window_width ? *window_width - 2 * MINI_PAD - 2 * BORDER
+                                       : root.call_int({"winfo", "width", mini_status_box});
+  wrap_at(root, mini_status, width - 2 * MINI_STATUS_PAD_X - _label_chrome);
+}
+
+void TivornApp::_fit_status_block(std::optional<int> window_width) {
+  // Between the window's edges and the status box: the view's padding, the
+  // card's shadow and its border.
+  const long long width = window_width ? *window_width - 2 * FULL_PAD - SHADOW - 2 * BORDER
+                                       : root.call_int({"winfo", "width", status_box});
+  const long long room = width - 2 * STATUS_PAD_X;
   // A status too long for one line in the big font wraps in a smaller one.
   const std::string text = status_label.cget("-text");
   const bool one_line =
@@ -339,10 +384,22 @@ void TivornApp::_fit_status_block() {
   const std::string smaller = root.call({"ttk::style", "lookup", "MiniStatus.TLabel", "-font"});
   set_if_changed(status_label, "-font", one_line ? std::string() : smaller);
   wrap_at(root, status_label, room - _label_chrome);
+  // Lines of the smaller font lower than one big line are padded up to it.
+  const auto padding = root.to_list(status_label.cget("-padding"));
+  const long long padded = padding.size() == 4 ? root.to_int(padding[1]) + root.to_int(padding[3]) : 0;
+  const long long missing = std::max(0LL, _status_line_h - (req_height(root, status_label) - padded));
+  const std::string wanted =
+      missing > 0 ? std::string(tk::list({0, missing / 2, 0, missing - missing / 2}).text()) : std::string();
+  set_if_changed(status_label, "-padding", wanted);
   long long row = req_width(root, stat_hint);
   for (const tk::Widget& label : {stat_count, stat_cps, stat_time}) row += req_width(root, label) + STAT_GAP;
   const bool beside = row <= room;
   if (_hint_beside == beside) return;
+  // Moving it is left to the box's own Configure, which comes in the same
+  // round of geometry passes: re-packing while the window's own Configure
+  // is handled made Tk crash (that event can arrive inside Tk's wait for
+  // the window manager, in the middle of a pass).
+  if (window_width) return;
   _hint_beside = beside;
   root.call({"pack", "forget", stat_hint});
   if (beside) {

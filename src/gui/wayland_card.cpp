@@ -14,11 +14,7 @@ void TivornApp::_wayland_card(const tk::Widget& inner) {
   auto row_of = [&](const tk::Widget& widget, int row, int above, int below) {
     root.call({"grid", widget, "-row", row, "-column", 0, "-sticky", "w", "-pady", tk::list({above, below})});
   };
-  auto muted = [&](const std::string& text, int row) {
-    row_of(root.make("ttk::label", card,
-                     {"-text", text, "-style", "Muted.TLabel", "-wraplength", 480, "-justify", "left"}),
-           row, 0, 4);
-  };
+  auto muted = [&](const std::string& text, int row) { row_of(_hint(card, text), row, 0, 4); };
   wayland_back_end = root.make(
       "ttk::label", card,
       {"-text", back_end_text(back_end_in_use(*this), input::fallback_notice()), "-wraplength", 480, "-justify",

@@ -522,8 +522,25 @@ TEST_F(Form, ResetGivesDefaultsButKeepsTheWindowGeometry) {
   app_->_load(app_->cfg);
   tk_.call({"wm", "geometry", ".", "640x500+30+40"});
   ASSERT_TRUE(test::pump_until(tk_, [&] { return tk_.call({"wm", "geometry", "."}) == "640x500+30+40"; }));
+  // Text selected in every field, as a double click or the Tab key leaves it.
+  std::vector<std::string> fields;
+  std::vector<std::string> pending{"."};
+  while (!pending.empty()) {
+    const std::string widget = pending.back();
+    pending.pop_back();
+    for (const std::string& child : tk_.call_list({"winfo", "children", widget})) pending.push_back(child);
+    const std::string kind = tk_.call({"winfo", "class", widget});
+    if ((kind == "TEntry" || kind == "TSpinbox" || kind == "TCombobox") && !tk_.call({widget, "get"}).empty()) {
+      tk_.call({widget, "selection", "range", 0, "end"});
+      // Disabled fields take no selection.
+      if (tk_.call_bool({widget, "selection", "present"})) fields.push_back(widget);
+    }
+  }
+  ASSERT_GE(fields.size(), 10u);
   dialogs_.answer_yes_no(true);
   app_->_reset();
+  for (const std::string& field : fields)
+    EXPECT_FALSE(tk_.call_bool({field, "selection", "present"})) << field << " keeps a stale selection";
   EXPECT_EQ(app_->cfg, AppConfig{});
   EXPECT_EQ(app_->unit.get(), "Millisekunden");
   EXPECT_EQ(app_->interval.get(), "100");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "layout_walk.h"
 #include "scripted_dialogs.h"
 #include "tk_wait.h"
+#include "unicode.h"
 
 namespace tivorn {
 namespace {
@@ -133,6 +135,68 @@ TEST_F(Layout, LongTextsStayWholeAtEverySize) {
   }
 }
 
+// The minimum size follows what the compact view needs with its texts:
+// longer captions and status make it larger, and a window at the old
+// minimum grows to the new one; shorter ones make it smaller again.
+TEST_F(Layout, TheMinimumFollowsTheTexts) {
+  open(AppConfig{});
+  auto minimum = [&] {
+    const auto words = tk_.call_list({"wm", "minsize", "."});
+    return Size{static_cast<int>(tk_.to_int(words.at(0))), static_cast<int>(tk_.to_int(words.at(1)))};
+  };
+  const Size plain = minimum();
+  resize({120, 120});
+  app_->cfg.hotkeys = long_texts().hotkeys;
+  app_->cfg.hotkeys.toggle = "ctrl+alt+shift+f12";
+  app_->_sync_state();
+  app_->_set_status(LONG_STATUS, true);
+  ASSERT_TRUE(pump_until(tk_, [&] { return minimum().height > plain.height; }));
+  const Size longer = minimum();
+  EXPECT_GT(longer.width, plain.width);
+  ASSERT_TRUE(pump_until(tk_, [&] {
+    return tk_.call_int({"winfo", "width", "."}) == longer.width &&
+           tk_.call_int({"winfo", "height", "."}) == longer.height;
+  })) << tk_.call({"winfo", "width", "."}) << "x" << tk_.call({"winfo", "height", "."});
+  settle(tk_);
+  const auto faults = layout_faults(tk_, app_->mini, app_->_scrollers);
+  EXPECT_TRUE(faults.empty()) << describe(faults);
+
+  app_->cfg.hotkeys = Hotkeys{};
+  app_->_sync_state();
+  app_->_set_status("Bereit");
+  ASSERT_TRUE(pump_until(tk_, [&] { return minimum().height < longer.height; }));
+  EXPECT_EQ(minimum().width, plain.width);
+  EXPECT_EQ(minimum().height, plain.height);
+}
+
+// A status in the smaller font (too long for the big one) never makes the
+// status card lower, so the tabs below it stay where they are.
+TEST_F(Layout, AnErrorStatusKeepsTheStatusCardsHeight) {
+  open(AppConfig{});
+  resize({720, 860});
+  auto tabs_top = [&] { return tk_.call_int({"winfo", "rooty", app_->notebook}); };
+  const long long card = tk_.call_int({"winfo", "height", app_->status_box});
+  const long long top = tabs_top();
+  // A short one in the big font, one just too long for it that takes one
+  // line in the smaller font (found with this machine's fonts), and the
+  // normal one again.
+  auto width_in = [&](const char* style, const std::string& text) {
+    return tk_.call_int({"font", "measure", tk_.call({"ttk::style", "lookup", style, "-font"}),
+                         "-displayof", ".", unicode::upper(text)});
+  };
+  const long long room = tk_.call_int({"winfo", "width", app_->status_box}) - 2 * 14;
+  std::string longer = "Fehler: Eingabe";
+  while (width_in("Status.TLabel", longer) <= room) longer += " x";
+  ASSERT_LT(width_in("MiniStatus.TLabel", longer), room - 20);
+  for (const std::string& status : {std::string("Fehler: x"), longer, std::string("Bereit")}) {
+    SCOPED_TRACE(status);
+    app_->_set_status(status, true);
+    settle(tk_);
+    EXPECT_EQ(tk_.call_int({"winfo", "height", app_->status_box}), card);
+    EXPECT_EQ(tabs_top(), top);
+  }
+}
+
 // A long status takes more lines in a narrow window and fewer again once it
 // is widened.
 TEST_F(Layout, StatusReflowsWhenTheWindowIsWidened) {
@@ -145,6 +209,80 @@ TEST_F(Layout, StatusReflowsWhenTheWindowIsWidened) {
     resize(mini ? Size{599, 320} : Size{1260, 600});
     const long long wide = tk_.call_int({"winfo", "height", label});
     EXPECT_LT(wide, narrow) << label.path();
+  }
+}
+
+// Where every widget of the shown view (and of its selected page) is and
+// whether it is on screen, as one text per widget.
+std::map<std::string, std::string> placement(tk::Interp& tk, const std::string& widget) {
+  std::map<std::string, std::string> out;
+  std::vector<std::string> pending{widget};
+  while (!pending.empty()) {
+    const std::string w = pending.back();
+    pending.pop_back();
+    if (!tk.call_bool({"winfo", "ismapped", w})) {
+      out[w] = "unmapped";
+      continue;
+    }
+    out[w] = tk.call({"winfo", "rootx", w}) + "," + tk.call({"winfo", "rooty", w}) + " " +
+             tk.call({"winfo", "width", w}) + "x" + tk.call({"winfo", "height", w});
+    for (const std::string& child : tk.call_list({"winfo", "children", w})) pending.push_back(child);
+  }
+  return out;
+}
+
+// After a resize the layout is whole once the window's Configure has been
+// handled and the idle work it queued has run: nothing that comes later (a
+// repaint, the window system's answers, the poll) may still change it. The
+// sizes switch views and cross the widths where the status wraps, the
+// pointer position moves below the counters and the pages scroll.
+TEST_F(Layout, AResizeSettlesInItsOwnTurn) {
+  facility_->script_positions({{-3840, -2160}});
+  open(long_texts());
+  app_->_count = 1234567890;
+  app_->_set_status(LONG_STATUS, true);
+  resize({720, 860});
+  // The count and the pointer position shown now, not by a poll in the
+  // middle of the resizes.
+  app_->_poll();
+  ASSERT_TRUE(pump_until(tk_, [&] {
+    return app_->stat_hint.cget("-text") == "X/Y -3840, -2160" &&
+           app_->stat_count.cget("-text") == "KLICKS 1.234.567.890";
+  }));
+  const Size sizes[] = {{1260, 1000}, {600, 760}, {420, 300}, {600, 760}, {640, 600},
+                        {600, 760},   {1200, 800}, {600, 760}, {599, 760}, {600, 760}};
+  // Runs after the window's own handler of the event; what the status lines
+  // are told then must be what they keep.
+  std::string configured, told;
+  auto status_options = [&] {
+    std::string out;
+    for (const tk::Widget& label : {app_->status_label, app_->mini_status})
+      for (const char* option : {"-wraplength", "-font", "-padding"}) out += label.cget(option) + ";";
+    return out;
+  };
+  tk::Callbacks watch(tk_);
+  watch.bind(".", "<Configure>", {"%W", "%w", "%h"}, [&](const tk::Args& a) {
+    if (a.at(0) != ".") return;
+    configured = a.at(1) + "x" + a.at(2);
+    told = status_options();
+  });
+  for (const Size& wanted : sizes) {
+    const auto minimum = tk_.call_list({"wm", "minsize", "."});
+    const std::string where =
+        std::to_string(std::max<long long>(wanted.width, tk_.to_int(minimum.at(0)))) + "x" +
+        std::to_string(std::max<long long>(wanted.height, tk_.to_int(minimum.at(1))));
+    SCOPED_TRACE(where);
+    configured.clear();
+    tk_.call({"wm", "geometry", ".", where});
+    ASSERT_TRUE(pump_until(tk_, [&] { return configured == where; })) << configured;
+    tk_.call({"update", "idletasks"});
+    const tk::Widget& view = app_->_mini == true ? app_->mini : app_->full;
+    const auto faults = layout_faults(tk_, view, app_->_scrollers);
+    EXPECT_TRUE(faults.empty()) << describe(faults);
+    const auto turn = placement(tk_, view.path());
+    settle(tk_);
+    EXPECT_EQ(placement(tk_, view.path()), turn) << "the layout changed after its turn";
+    EXPECT_EQ(status_options(), told) << "the status was fitted to another width";
   }
 }
 

@@ -18,16 +18,38 @@ using test::pump_until;
 using test::settle;
 using unicode::upper;
 
-TEST_F(GuiTest, TitleAndMinimumSizeOfFiveCentimetres) {
+// The minimum size is what the compact view needs with its texts, and
+// never below five centimetres either way; it holds from the start.
+TEST_F(GuiTest, TitleAndMinimumSizeOfAtLeastFiveCentimetres) {
   open();
   EXPECT_EQ(tk_.call({"wm", "title", "."}), "Tivorn");
   const double five_cm = tk_.call_double({"winfo", "fpixels", ".", "5c"});
-  const long long expected = static_cast<long long>(std::trunc(five_cm));
-  EXPECT_EQ(tk_.call_list({"wm", "minsize", "."}),
-            (std::vector<std::string>{std::to_string(expected), std::to_string(expected)}));
+  const long long least = static_cast<long long>(std::trunc(five_cm));
+  const auto minimum = tk_.call_list({"wm", "minsize", "."});
+  ASSERT_EQ(minimum.size(), 2u);
+  EXPECT_GE(tk_.to_int(minimum[0]), least);
+  EXPECT_GE(tk_.to_int(minimum[1]), least);
   // A quick cross-check of the conversion: 5 cm is 50/25.4 inches.
   const double per_inch = tk_.call_double({"winfo", "fpixels", ".", "1i"});
   EXPECT_NEAR(five_cm, per_inch * 50 / 25.4, 0.01);
+}
+
+// A window manager that ignores the minimum (Wine's X windows carry none)
+// makes the window smaller: the window asks for its minimum again. Tk on
+// X11 undoes such a resize by itself, so the window's handler is handed the
+// size here as such a manager would report it; the Wine test of the
+// program makes the X window smaller for real.
+TEST_F(GuiTest, AWindowMadeSmallerFromOutsideReturnsToItsMinimum) {
+  open();
+  resize(720, 860);
+  const auto minimum = tk_.call_list({"wm", "minsize", "."});
+  ASSERT_EQ(minimum.size(), 2u);
+  app_->_on_resize(".", 150, 120);
+  EXPECT_TRUE(pump_until(tk_, [&] {
+    return tk_.call({"winfo", "width", "."}) == minimum[0] &&
+           tk_.call({"winfo", "height", "."}) == minimum[1];
+  })) << tk_.call({"winfo", "width", "."}) << "x" << tk_.call({"winfo", "height", "."});
+  EXPECT_TRUE(compact_shown());
 }
 
 // The wanted family where Tk has it, in whatever case it was named; else the
@@ -92,8 +114,15 @@ TEST_F(GuiTest, WindowSizeChoosesTheView) {
     int width, height;
     bool compact;
   };
+  // The smallest window there is: the minimum, which follows the fonts.
+  const auto minimum = tk_.call_list({"wm", "minsize", "."});
+  ASSERT_EQ(minimum.size(), 2u);
+  const int min_w = static_cast<int>(tk_.to_int(minimum[0]));
+  const int min_h = static_cast<int>(tk_.to_int(minimum[1]));
+  ASSERT_LT(min_w, STACK_BELOW_W);
   const Case cases[] = {{600, 460, false}, {599, 800, true}, {800, 459, true},
-                        {720, 860, false}, {300, 200, true}, {600, 460, false}};
+                        {720, 860, false}, {STACK_BELOW_W, min_h, true}, {min_w, min_h, true},
+                        {600, 460, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     resize(c.width, c.height);
@@ -250,6 +279,52 @@ TEST_F(GuiTest, ScrollBarOnlyWhileThePageIsTallerThanItsCanvas) {
 
   resize(600, 460);
   EXPECT_TRUE(bar_shown());
+}
+
+// The scroll bar's thumb stands out from its track, also under the pointer.
+TEST_F(GuiTest, ScrollBarThumbIsClearlyDarkerThanItsTrack) {
+  open();
+  auto brightness = [&](const std::string& color) {
+    long long sum = 0;
+    for (const std::string& part : tk_.call_list({"winfo", "rgb", ".", color})) sum += tk_.to_int(part);
+    return sum / 3 / 257;  // 0 (black) to 255 (white)
+  };
+  const long long track = brightness(tk_.call({"ttk::style", "lookup", "Vertical.TScrollbar", "-troughcolor"}));
+  for (const char* state : {"!active", "active"}) {
+    SCOPED_TRACE(state);
+    const long long thumb = brightness(
+        tk_.call({"ttk::style", "lookup", "Vertical.TScrollbar", "-background", tk::list({state})}));
+    EXPECT_GE(track - thumb, 96) << "thumb " << thumb << ", track " << track;
+  }
+}
+
+// Hints wrap at their card's width: one line where the page is wide, more
+// where it is narrow, never beyond the card.
+TEST_F(GuiTest, HintsWrapAtTheWidthOfTheirCard) {
+  open();
+  app_->notebook.call("select", {2});
+  const std::string text = "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht.";
+  tk::Widget hint;
+  for (const tk::Widget& label : of_class(page_content(pages().at(2)), "TLabel"))
+    if (label.cget("-text") == text) hint = label;
+  ASSERT_FALSE(hint.path().empty());
+  const tk::Widget card(tk_, tk_.call({"winfo", "parent", hint}));
+  const long long one_line =
+      tk_.call_int({"font", "metrics", tk_.call({"ttk::style", "lookup", "Muted.TLabel", "-font"}),
+                    "-displayof", hint, "-linespace"});
+  std::vector<long long> wraps;
+  for (const int width : {600, 1260}) {
+    SCOPED_TRACE(width);
+    resize(width, 860);
+    const long long wrap = tk_.call_int({"winfo", "pixels", hint, hint.cget("-wraplength")});
+    EXPECT_EQ(wrap, tk_.call_int({"winfo", "width", card}) - 24);
+    EXPECT_LE(tk_.call_int({"winfo", "width", hint}), wrap);
+    // The text fits one line in the narrowest full view (it was cut into
+    // two at a fixed 480 pixels).
+    EXPECT_LT(tk_.call_int({"winfo", "height", hint}), 2 * one_line);
+    wraps.push_back(wrap);
+  }
+  EXPECT_EQ(wraps[1] - wraps[0], 1260 - 600);
 }
 
 TEST_F(GuiTest, WheelScrollsTwoUnitsPerNotchOnlyWhereThereIsSomethingToScroll) {

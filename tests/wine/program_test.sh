@@ -8,7 +8,8 @@
 # with status 1; closing the window writes config.json under
 # %APPDATA%\Tivorn with CR LF line ends, and a second start restores the form
 # from it; a log-off (WM_QUERYENDSESSION, WM_ENDSESSION) ends the program
-# like closing does. After every stop each press has its release.
+# like closing does; made smaller than its minimum from the X side, the
+# window returns to it. After every stop each press has its release.
 #
 # Usage (under tests/wine/with-wine-prefix):
 #   program_test.sh ZIP CLICK_TARGET_EXE WINDOW_TOOL_EXE
@@ -124,8 +125,12 @@ for file in tivorn.exe lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl LIESMICH.txt; do
   [ -f "$app/$file" ] || fail "the zip has no $file"
 done
 
-step "LIESMICH.txt: CR LF line ends and all five hotkeys"
+step "LIESMICH.txt: UTF-8 with its byte-order mark, CR LF line ends and all five hotkeys"
 readme="$app/LIESMICH.txt"
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "LIESMICH.txt does not start with the UTF-8 byte-order mark (Notepad before Windows 10 1903 misreads it)"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 || fail "LIESMICH.txt is not valid UTF-8"
+grep -q 'für Windows' "$readme" || fail "LIESMICH.txt lost its umlauts"
 if grep -q -v $'\r$' "$readme"; then
   fail "LIESMICH.txt has lines without CR LF: $(grep -n -v $'\r$' "$readme" | head -n 3 | tr '\n' ';')"
 fi
@@ -172,6 +177,24 @@ second=0
 kill -0 "$tivorn_pid" 2>/dev/null || fail "the first tivorn.exe ended with the second"
 [ "$(xdotool search --name '^Tivorn$' | wc -l)" = "$windows" ] || fail "the second start left a window"
 [ ! -e "$config" ] || cmp -s "$config" "$work/seeded.json" || fail "the second start wrote config.json"
+
+step "made smaller than its minimum, the window returns to it"
+# Wine's X window carries no minimum size (Wine writes one only for windows
+# that cannot be resized; shown here for the log), so the X side can shrink
+# it; the program then asks for its minimum again, and the X window follows.
+win=$(xdotool search --name '^Tivorn$' | head -n 1)
+xprop -id "$win" WM_NORMAL_HINTS || true
+x_size() { xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p'; }
+at_least_minimum() {
+  local size
+  size=$(x_size)
+  [ "${size%x*}" -ge 188 ] && [ "${size#*x}" -ge 188 ]
+}
+xdotool windowsize "$win" 150 120
+wait_for 60 at_least_minimum || fail "the window stayed at $(x_size), below its minimum"
+xdotool windowsize "$win" 720 860
+wait_for 60 sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 720x860'" ||
+  fail "the window did not take 720x860 again ($(x_size))"
 
 start_clicking
 expect_on_point
