@@ -201,9 +201,7 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
   grid(root, record_keys_box, 3, 0, {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
   // Where no listener hears the keys, the box says why instead of
   // recording nothing without a word; the setting itself is kept.
-  std::string keys_note =
-      "Dann hält die Aufnahme alles Getippte fest, auch Passwörter, und die Datei speichert es "
-      "als lesbaren Text.";
+  std::string keys_note = "Hält alles Getippte fest, auch Passwörter – im Klartext in der Datei.";
   if (const std::optional<std::string> refusal = _key_recording_refusal()) {
     record_keys_box.configure({"-state", "disabled"});
     keys_note = *refusal;
