@@ -24,8 +24,14 @@ run: program
 test: test-linux
 	$(MAKE) --no-print-directory test-windows
 
+# After every test run, a check that the tests left no process running (an
+# X server, compositor, bus, Wine server, QEMU, the program): it names them
+# and fails the run, also when tests failed before it.
+LEFTOVERS := tests/tools/leftover-processes
+
 test-linux: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	status=0; (cd $(BUILD) && ctest --output-on-failure -j$(JOBS)) || status=1; \
+	  $(LEFTOVERS) $(BUILD) || status=1; exit $$status
 
 # The program alone: neither GoogleTest nor the test tools are needed.
 program: deps-run
@@ -44,12 +50,21 @@ deps: deps-test
 deps-test:
 	@$(INSTALL) run test
 
+# The sanitizer and fuzz builds compile the program's library in batches of
+# files (a unity build, cmake/unity_groups.cmake), about a third less
+# compile time for it. The plain build above keeps one file at a time, so
+# that a file lacking an include of its own still fails there. The
+# ThreadSanitizer build makes only the programs of the tests it runs
+# (target threaded_tests).
+UNITY := -DTIVORN_UNITY_BUILD=ON
+
 tsan: deps
-	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF \
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1"
-	cmake --build $(BUILD)-tsan -j$(JOBS)
-	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j$(JOBS) -L threads
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target threaded_tests
+	status=0; (cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j$(JOBS) -L threads) || status=1; \
+	  $(LEFTOVERS) $(BUILD)-tsan || status=1; exit $$status
 
 # ---- Sanitizers and fuzzing ----------------------------------------------
 # pointer-overflow stays recoverable only so that tests/sanitizers/ubsan.supp
@@ -66,10 +81,11 @@ FUZZ_SECONDS  ?= 600
 FUZZ_SMOKE_SECONDS ?= 25
 
 asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF \
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)"
 	cmake --build $(BUILD)-asan -j$(JOBS)
-	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)
+	status=0; (cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS)) || status=1; \
+	  $(LEFTOVERS) $(BUILD)-asan || status=1; exit $$status
 
 # The fuzz targets on the project's own library, which is built for them
 # with clang and the sanitizers above. This build also uses LLVM's libc++,
@@ -81,7 +97,7 @@ asan: deps
 fuzz-build: deps
 	@$(INSTALL) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$$(packaging/linux/packages fuzz-compiler) \
-	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=Debug -DTIVORN_BUILD_FUZZ=ON -DTIVORN_BUILD_TESTS=OFF -DTIVORN_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS) -stdlib=libc++"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers tivorn
 
@@ -90,8 +106,9 @@ fuzz-build: deps
 fuzz: fuzz-build
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# JOBS targets at once: each still gets its FUZZ_SMOKE_SECONDS of a core.
 fuzz-smoke: fuzz-build
-	fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # Every target for FUZZ_LONG_RUNS executions, two at a time at nice 10; then
 # fuzz/corpus/<target> is replaced by the minimized merge of its seeds and
@@ -191,7 +208,8 @@ windows-build: deps-windows
 # Without the archives the Windows tests are skipped with one line, except
 # in CI (CI=true), where that is a failure. Each test binary gets a Wine
 # prefix and an Xvfb of its own (tests/wine/with-wine-prefix), so that no
-# window or pointer position of one test disturbs the next.
+# window or pointer position of one test disturbs the next, and they run in
+# parallel like the Linux tests (most of their time is Wine starting up).
 test-windows:
 	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
 	  if [ "$${CI:-}" = true ]; then \
@@ -200,8 +218,9 @@ test-windows:
 	  echo "skipped: Windows tests under Wine (no Tcl/Tk archives in $(WIN_DEPS); set TIVORN_WIN_DEPS)"; \
 	  exit 0; \
 	fi; \
-	$(MAKE) --no-print-directory windows-build && \
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j1
+	$(MAKE) --no-print-directory windows-build || exit 1; \
+	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS) || status=1; \
+	$(LEFTOVERS) $(WIN_BUILD) || status=1; exit $$status
 
 clean-windows:
 	rm -rf $(WIN_BUILD) dist

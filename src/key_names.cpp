@@ -114,6 +114,15 @@ std::string pretty_combo(std::string_view combo) {
   return join(shown, " + ");
 }
 
+std::vector<std::string_view> combo_parts(std::string_view combo) {
+  std::vector<std::string_view> parts = split_plus(combo);
+  if (parts.size() >= 2 && parts.back().empty() && parts[parts.size() - 2].empty()) {
+    parts.pop_back();
+    parts.back() = "+";
+  }
+  return parts;
+}
+
 namespace detail {
 
 ComboTracker::ComboTracker(std::function<void(const std::string&)> emit) : emit(std::move(emit)) {}

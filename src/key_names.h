@@ -28,6 +28,9 @@ std::optional<std::string> key_name(const KeyEvent& key);
 std::string normalize_combo(std::string_view combo);
 // German display text of a combo ("Strg + Umschalt + S", "—" when empty).
 std::string pretty_combo(std::string_view combo);
+// The parts of a combo between its "+" signs; a trailing "++" is the plus
+// key itself ("ctrl++" → "ctrl", "+").
+std::vector<std::string_view> combo_parts(std::string_view combo);
 
 namespace detail {
 

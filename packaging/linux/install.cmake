@@ -76,6 +76,40 @@ else()
   set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
 endif()
 set(CPACK_PACKAGE_CONTACT ${TIVORN_MAINTAINER})
+
+# The copyright file in Debian's machine-readable format, and a changelog in
+# Debian's format, compressed like the manual page. Its entry is dated by
+# the last commit (or SOURCE_DATE_EPOCH), so that the package builds the
+# same again; it names the release the package is built for.
+install(FILES ${TIVORN_LINUX_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(TIVORN_DEB_VERSION ${CPACK_DEBIAN_PACKAGE_VERSION})
+set(TIVORN_DEB_DISTRIBUTION unstable)
+if(EXISTS /etc/os-release)
+  execute_process(COMMAND sh -c ". /etc/os-release && echo \"\${VERSION_CODENAME:-}\""
+                  OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(codename)
+    set(TIVORN_DEB_DISTRIBUTION ${codename})
+  endif()
+endif()
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${TIVORN_ROOT} log -1 --format=%ct
+                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(commit_time)
+    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  endif()
+endif()
+string(TIMESTAMP TIVORN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${TIVORN_LINUX_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
+set(TIVORN_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(
+  OUTPUT ${TIVORN_CHANGELOG}
+  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
+          ${TIVORN_CHANGELOG}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(tivorn_changelog ALL DEPENDS ${TIVORN_CHANGELOG})
+install(FILES ${TIVORN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Auto-Klicker mit globalen Hotkeys und Makros")
 # Lines as dpkg shows them; CPack indents each for the control file.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

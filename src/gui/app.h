@@ -127,6 +127,8 @@ class TivornApp {
   tk::Widget _tab_settings(const tk::Widget& nb);
   // The SETUP tab's card in a Wayland session (wayland_card.cpp).
   void _wayland_card(const tk::Widget& inner);
+  // Its binding lines on the hotkeys of the moment (wayland_card.cpp).
+  void _refresh_wayland_bindings();
 
   // ---- form binding and profiles (form.cpp) ----
   static std::string _key_for(const LabelTable& mapping, const std::string& value);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "settings.h"
+
 namespace tivorn {
 
 enum class Desktop { sway, hyprland, gnome, kde, other };
@@ -19,9 +21,11 @@ Desktop current_desktop();
 
 struct DesktopBindings {
   std::string where;  // where the lines go, in words for the user
-  std::string lines;  // one command per line, on its default key
+  // One line per command on its hotkey, in the order of COMMANDS; a command
+  // without a hotkey has none.
+  std::string lines;
 };
 
-DesktopBindings desktop_bindings(Desktop desktop);
+DesktopBindings desktop_bindings(Desktop desktop, const Hotkeys& hotkeys);
 
 }  // namespace tivorn

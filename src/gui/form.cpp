@@ -36,8 +36,6 @@ double unit_factor(const std::string& unit) {
   return 1.0;
 }
 
-std::string in_quotes(const std::string& text) { return "\u201E" + text + "\u201C"; }
-
 // Fields are trimmed of every Unicode white space, so that a pasted
 // no-break space does not make a number unreadable.
 std::string trim(std::string_view text) { return std::string(unicode::trim(text)); }

@@ -63,6 +63,7 @@ void TivornApp::_refresh_hotkeys() {
          "-foreground", FG});
     button->second.configure({"-text", awaited ? "Esc = leer" : "Ändern"});
   }
+  _refresh_wayland_bindings();
   _sync_state();
 }
 

@@ -10,11 +10,7 @@
 
 namespace tivorn {
 
-namespace {
-
 std::string in_quotes(const std::string& text) { return "\u201E" + text + "\u201C"; }
-
-}  // namespace
 
 // Written out so that it does not depend on the floating-point rounding mode.
 double round_half_even(double value) {

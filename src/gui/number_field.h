@@ -12,6 +12,10 @@ namespace tivorn {
 // double below it converts without overflow.
 inline constexpr double INT64_END = 9223372036854775808.0;
 
+// A field's label in German quotation marks, „Intervall“, as the messages
+// about the form's fields name it.
+std::string in_quotes(const std::string& text);
+
 // Nearest whole number, an exact half going to the even neighbour.
 double round_half_even(double value);
 

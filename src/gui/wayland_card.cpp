@@ -22,21 +22,27 @@ void TivornApp::_wayland_card(const tk::Widget& inner) {
   row_of(wayland_back_end, 1, 0, 4);
   muted(WAYLAND_LIMITS, 2);
 
-  const DesktopBindings bindings = desktop_bindings(current_desktop());
+  const DesktopBindings bindings = desktop_bindings(current_desktop(), cfg.hotkeys);
   muted(bindings.where, 3);
   // One command per line and no wrapping, so that no "tivorn --toggle" is
   // ever broken in two.
   wayland_bindings =
       root.make("ttk::label", card, {"-text", bindings.lines, "-style", "Panel.TLabel", "-justify", "left"});
   row_of(wayland_bindings, 4, 0, 0);
-  const std::string lines = bindings.lines;
   row_of(root.make("ttk::button", card,
-                   {"-text", "Kopieren", "-command", tcl.command([this, lines] {
+                   {"-text", "Kopieren", "-command", tcl.command([this] {
+                      // The lines as shown, which follow every change of a hotkey.
+                      const std::string lines = wayland_bindings.cget("-text");
                       root.call({"clipboard", "clear", "-displayof", "."});
                       root.call({"clipboard", "append", "-displayof", ".", "--", lines});
                       _set_status("Tastenkürzel kopiert");
                     })}),
          5, 6, 0);
+}
+
+void TivornApp::_refresh_wayland_bindings() {
+  if (!wayland_bindings) return;
+  wayland_bindings.configure({"-text", desktop_bindings(current_desktop(), cfg.hotkeys).lines});
 }
 
 }  // namespace tivorn

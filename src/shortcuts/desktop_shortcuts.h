@@ -55,5 +55,9 @@ std::unique_ptr<DesktopShortcuts> bind_desktop_shortcuts(std::vector<DesktopShor
 // "CTRL+SHIFT+s", "f6" → "F6"); empty when a part has no name in that form
 // or on platforms without such shortcuts.
 std::string shortcut_trigger(std::string_view combo);
+// The xkb keysym name of one key of a combo, as the compositors' binding
+// lines take it ("f6" → "F6", "," → "comma", "page_up" → "Prior"); empty
+// when the key has none or on platforms without keysyms.
+std::string keysym_name(std::string_view key);
 
 }  // namespace tivorn

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/session_notice.h"
+#include "settings.h"
 #include "environment.h"
 #include "gui_fixture.h"
 
@@ -133,6 +134,56 @@ TEST_F(WaylandNotice, TheCardOffersTheDesktopsLinesAndCopiesThem) {
   tk_.call({copy, "invoke"});
   EXPECT_EQ(tk_.call({"clipboard", "get"}), lines);
   EXPECT_EQ(status(), "TASTENKÜRZEL KOPIERT");
+}
+
+// The lines follow the hotkeys wherever they change: a new key, an emptied
+// one, a loaded profile, the reset; the button copies the lines of the
+// moment.
+TEST_F(WaylandNotice, TheCardsLinesFollowTheHotkeys) {
+  session("wayland", "wayland-0");
+  env_.set("XDG_CURRENT_DESKTOP", std::string("Hyprland"));
+  open();
+  auto lines = [&] { return std::string(app_->wayland_bindings.cget("-text")); };
+  const std::string defaults = lines();
+  ASSERT_EQ(defaults.rfind("bind = , F6, exec, tivorn --toggle\n", 0), 0u) << defaults;
+  // The key a capture takes arrives as the poll hands it over.
+  auto press_for = [&](const std::string& field, const std::string& combo) {
+    app_->hotkey_buttons.at(field).call("invoke");
+    app_->inbox.post({"hotkey", {combo}});
+    ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_capturing; }));
+  };
+
+  press_for("toggle", "shift+ctrl+f6");
+  EXPECT_EQ(lines(),
+            "bind = CTRL SHIFT, F6, exec, tivorn --toggle\nbind = , F8, exec, tivorn --panic\n"
+            "bind = , F7, exec, tivorn --capture\nbind = , F9, exec, tivorn --record\nbind = , F10, exec, tivorn --play");
+  press_for("panic", "esc");
+  EXPECT_EQ(lines().find("--panic"), std::string::npos) << lines();
+  // F9 moves from recording to playing, and the recording's line goes.
+  press_for("play", "f9");
+  EXPECT_EQ(lines(),
+            "bind = CTRL SHIFT, F6, exec, tivorn --toggle\nbind = , F7, exec, tivorn --capture\n"
+            "bind = , F9, exec, tivorn --play");
+
+  tk::Widget copy;
+  for (const tk::Widget& button : of_class(tk::Widget(tk_, tk_.call({"winfo", "parent", app_->wayland_bindings})),
+                                           "TButton"))
+    if (button.cget("-text") == "Kopieren") copy = button;
+  ASSERT_TRUE(copy);
+  tk_.call({copy, "invoke"});
+  EXPECT_EQ(tk_.call({"clipboard", "get"}), lines());
+
+  AppConfig profile;
+  profile.hotkeys = {"alt+a", "", "", "", "cmd+f12"};
+  const auto file = home_ / "profil.json";
+  save_config(profile, file);
+  dialogs_.answer_file(file.string());
+  app_->_profile_load();
+  EXPECT_EQ(lines(), "bind = ALT, a, exec, tivorn --toggle\nbind = SUPER, F12, exec, tivorn --play");
+
+  dialogs_.answer_yes_no(true);
+  app_->_reset();
+  EXPECT_EQ(lines(), defaults);
 }
 
 // Where uinput could not be had, the X11 fallback says why instead.

@@ -5,8 +5,9 @@
 # window needs a person on the Mac for now.
 
 # Not here: those in unit/linux/, such as the hotkey manager's (they look
-# for its child processes in /proc) and the user files' (a full disk
-# through a Linux mount).
+# for its child processes in /proc), the user files' (a full disk
+# through a Linux mount) and the Wayland desktops' binding lines (keysym
+# names, which only Linux has).
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
 # With the facility contract, which the null facility's observer runs.
 add_executable(unit_tests ${TIVORN_UNIT_TESTS} ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)

@@ -58,6 +58,17 @@ done
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
 [ -z "$scripts" ] || fail "unexpected maintainer scripts: $scripts"
 
+# Debian's own checks of the package: errors and warnings fail the test.
+step "lintian"
+if command -v lintian >/dev/null 2>&1; then
+  status=0
+  lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$tmp/lintian" || true
+  [ "$status" = 0 ] || fail "lintian reports errors or warnings (exit status $status)"
+else
+  echo "skipped: lintian is not installed (apt-get install lintian)"
+fi
+
 # The files the package holds (no directories), as absolute paths.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$tmp/listed"
 echo "$(wc -l <"$tmp/listed") files"

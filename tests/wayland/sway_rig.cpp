@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,8 +83,11 @@ SwayRig::SwayRig() {
 
   const std::string log = (folder_ / "sway.log").string();
   const std::string config = (folder_ / "sway.conf").string();
+  const pid_t rig = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // A process group of its own, which stop() ends whole (XWayland stays
+    // in it), set on both sides of the fork so that neither can miss it.
     setpgid(0, 0);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out >= 0) {
@@ -91,6 +95,11 @@ SwayRig::SwayRig() {
       dup2(out, STDERR_FILENO);
     }
     if (root) become_nobody();
+    // sway dies with the test process however that ends. Set after the
+    // change of user, which clears it; a rig that is already gone by then
+    // is caught by the parent check.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != rig) _exit(1);
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     ::setenv("WLR_BACKENDS", "headless", 1);
     ::setenv("WLR_HEADLESS_OUTPUTS", "2", 1);
@@ -101,6 +110,7 @@ SwayRig::SwayRig() {
     _exit(127);
   }
   if (pid_ < 0) throw std::runtime_error("fork failed");
+  setpgid(pid_, pid_);
 
   // Ready once the IPC socket, the Wayland socket and XWayland's display
   // number are all there and sway answers.
@@ -157,10 +167,13 @@ void SwayRig::stop() {
     const bool ended = wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
                                   std::chrono::seconds(10));
     if (!ended) {
-      ::kill(-pid_, SIGKILL);
       ::kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }
+    // While sway ends it may still start XWayland anew (it restarts one that
+    // died, here of the SIGTERM), through a forked copy of itself that waits
+    // for the server; both would outlive it in its group.
+    ::kill(-pid_, SIGKILL);
     pid_ = -1;
   }
   std::error_code ignored;

@@ -24,7 +24,8 @@ endfunction()
 
 # Unit tests: the same sources as on Linux, but those in unit/linux/ that
 # need POSIX or Linux: the hotkey manager's (/proc), the user files' (a
-# full disk through setrlimit) and those of the Linux-only uinput back end.
+# full disk through setrlimit), those of the Linux-only uinput back end and
+# the Wayland desktops' binding lines (keysym names, which only Linux has).
 file(GLOB TIVORN_UNIT_TESTS CONFIGURE_DEPENDS ${TIVORN_TESTS_DIR}/unit/*.cpp)
 add_executable(unit_tests ${TIVORN_UNIT_TESTS} ${TIVORN_TESTS_DIR}/contract/facility_contract.cpp)
 target_include_directories(unit_tests PRIVATE ${TIVORN_TESTS_DIR}/contract)

@@ -9,5 +9,6 @@ std::unique_ptr<DesktopShortcuts> bind_desktop_shortcuts(std::vector<DesktopShor
 }
 
 std::string shortcut_trigger(std::string_view) { return {}; }
+std::string keysym_name(std::string_view) { return {}; }
 
 }  // namespace tivorn

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/x11/x11_keys.h"
+#include "key_names.h"
 #include "shortcuts/desktop_shortcuts.h"
 #include "unicode.h"
 
@@ -23,32 +24,11 @@ std::optional<std::string> modifier_name(std::string_view part) {
   return std::nullopt;
 }
 
-std::string keysym_name(std::string_view key) {
-  KeySym keysym = NoSymbol;
-  if (auto named = input::x11::keysym_for_name(key)) {
-    keysym = *named;
-  } else if (auto c = unicode::single_code_point(key)) {
-    keysym = input::x11::keysym_for_char(*c);
-  }
-  if (keysym == NoSymbol) return {};
-  const char* name = XKeysymToString(keysym);
-  return name ? name : "";
-}
-
 }  // namespace
 
 std::string shortcut_trigger(std::string_view combo) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t plus; (plus = combo.find('+', start)) != std::string_view::npos;
-       start = plus + 1)
-    parts.push_back(combo.substr(start, plus - start));
-  parts.push_back(combo.substr(start));
   // "ctrl++": the last key is the plus key itself.
-  if (parts.size() >= 2 && parts.back().empty() && parts[parts.size() - 2].empty()) {
-    parts.pop_back();
-    parts.back() = "+";
-  }
+  const std::vector<std::string_view> parts = combo_parts(combo);
   if (parts.empty() || parts.back().empty()) return {};
 
   std::string trigger;
@@ -60,6 +40,18 @@ std::string shortcut_trigger(std::string_view combo) {
   const std::string key = keysym_name(parts.back());
   if (key.empty()) return {};
   return trigger + key;
+}
+
+std::string keysym_name(std::string_view key) {
+  KeySym keysym = NoSymbol;
+  if (auto named = input::x11::keysym_for_name(key)) {
+    keysym = *named;
+  } else if (auto c = unicode::single_code_point(key)) {
+    keysym = input::x11::keysym_for_char(*c);
+  }
+  if (keysym == NoSymbol) return {};
+  const char* name = XKeysymToString(keysym);
+  return name ? name : "";
 }
 
 }  // namespace tivorn

@@ -10,8 +10,8 @@
 
 namespace tivorn::test {
 
-std::vector<pid_t> child_processes() {
-  std::vector<pid_t> out;
+std::vector<ProcessEntry> all_processes() {
+  std::vector<ProcessEntry> out;
   DIR* proc = opendir("/proc");
   if (!proc) return out;
   while (dirent* entry = readdir(proc)) {
@@ -22,15 +22,21 @@ std::vector<pid_t> child_processes() {
     if (!std::getline(stat, line)) continue;
     // The command name in parentheses may itself hold spaces and brackets;
     // state and parent follow its last closing bracket.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
     char state = 0;
     long parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
-        parent == ::getpid())
-      out.push_back(pid);
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
+      out.push_back({pid, static_cast<pid_t>(parent), state, line.substr(open + 1, close - open - 1)});
   }
   closedir(proc);
+  return out;
+}
+
+std::vector<pid_t> child_processes() {
+  std::vector<pid_t> out;
+  for (const ProcessEntry& p : all_processes())
+    if (p.parent == ::getpid()) out.push_back(p.pid);
   return out;
 }
 

@@ -1,5 +1,5 @@
-// What /proc tells about this test process: its child processes and the
-// names of its threads.
+// What /proc tells about processes: every process there, the child
+// processes of this one and the names of its threads.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +9,14 @@
 
 namespace tivorn::test {
 
+struct ProcessEntry {
+  pid_t pid;
+  pid_t parent;
+  char state;  // 'Z' for a zombie
+  std::string name;
+};
+// Every process, from /proc/N/stat.
+std::vector<ProcessEntry> all_processes();
 // Processes whose parent is this process (zombies included).
 std::vector<pid_t> child_processes();
 // The command line of a process, its arguments separated by NUL characters;
