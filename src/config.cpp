@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <variant>
 
 #include "platform/config_dir.h"
@@ -88,13 +89,16 @@ Value stored(const Kind& value) {
 
 // One field of a record as the file holds it: its key and its member. The
 // tables below give both the reading and the writing, and their order is
-// the order of the keys in the file.
+// the order of the keys in the file. A switch added after files were in
+// use can be left out while it is off, so that those files stay as they
+// were.
 template <typename Record>
 struct Field {
   const char* key;
   std::variant<bool Record::*, std::int64_t Record::*, double Record::*, std::string Record::*,
                std::vector<Point> Record::*>
       member;
+  bool written_only_when_on = false;
 };
 
 const Field<ClickSettings> CLICK_FIELDS[] = {
@@ -129,6 +133,7 @@ const Field<AppConfig> APP_FIELDS[] = {
     {"macro_repeat", &AppConfig::macro_repeat},
     {"macro_speed", &AppConfig::macro_speed},
     {"macro_loop_pause_ms", &AppConfig::macro_loop_pause_ms},
+    {"record_keys", &AppConfig::record_keys, true},
 };
 
 template <typename Record, std::size_t N>
@@ -141,8 +146,17 @@ Record& take_fields(Record& record, const Value& values, const Field<Record> (&f
 
 template <typename Record, std::size_t N>
 void add_fields(Value& out, const Record& record, const Field<Record> (&fields)[N]) {
-  for (const Field<Record>& field : fields)
-    std::visit([&](auto member) { out.add(field.key, stored(record.*member)); }, field.member);
+  for (const Field<Record>& field : fields) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = record.*member;
+          if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>) {
+            if (field.written_only_when_on && !value) return;
+          }
+          out.add(field.key, stored(value));
+        },
+        field.member);
+  }
 }
 
 }  // namespace

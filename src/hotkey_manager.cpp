@@ -5,11 +5,13 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "hotkey_manager.h"
+#include "listener_key_lines.h"
 #include "stop_event.h"
 
 namespace tivorn {
@@ -22,6 +24,24 @@ constexpr int PUMP_WAIT_MS = 500;
 // run() once the program is gone, before it ends itself at once.
 constexpr double PARENT_GONE_GRACE_S = 1.0;
 
+// One channel line: a key for a recording, or a combo.
+struct Lines {
+  std::function<void(const std::string&)> combo;
+  std::function<void(bool, const KeyEvent&)> key;
+  void take(std::string& buffer) {
+    std::size_t newline;
+    while ((newline = buffer.find('\n')) != std::string::npos) {
+      const std::string line = buffer.substr(0, newline);
+      buffer.erase(0, newline + 1);
+      if (auto parsed = parse_key_line(line)) {
+        key(parsed->first, parsed->second);
+      } else if (!line.empty()) {
+        combo(line);
+      }
+    }
+  }
+};
+
 bool parse_int(std::string_view text, long& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -29,6 +49,68 @@ bool parse_int(std::string_view text, long& value) {
 }
 
 }  // namespace
+
+// The handlers of a started key listener, and the child to ask for keys.
+struct HotkeyManager::KeyTap {
+  std::mutex mutex;
+  std::optional<input::KeyboardHandlers> handlers;
+  std::weak_ptr<platform::ListenerProcess> process;
+
+  void deliver(bool pressed, const KeyEvent& key) {
+    std::lock_guard lock(mutex);
+    if (!handlers) return;
+    const auto& handler = pressed ? handlers->press : handlers->release;
+    if (handler) handler(key);
+  }
+  // Asks the child for keys while handlers are set.
+  void tell(const std::shared_ptr<platform::ListenerProcess>& child) {
+    if (child) child->send(handlers ? KEYS_ON_REQUEST : KEYS_OFF_REQUEST);
+  }
+};
+
+namespace {
+
+// Keys that the child sends, for as long as it is started.
+class ChildKeyListener final : public input::Listener {
+ public:
+  ChildKeyListener(std::shared_ptr<HotkeyManager::KeyTap> tap, input::KeyboardHandlers handlers)
+      : tap_(std::move(tap)), handlers_(std::move(handlers)) {}
+  ~ChildKeyListener() override { stop(); }
+
+  void start() override {
+    std::lock_guard lock(tap_->mutex);
+    tap_->handlers = handlers_;
+    started_ = true;
+    tap_->tell(tap_->process.lock());
+  }
+  void run() override {
+    throw input::Error("Die Tasten des Hotkey-Prozesses kommen nur über start().");
+  }
+  // Under the tap's lock, so that no handler runs once it returns; not
+  // from a handler.
+  void stop() override {
+    std::lock_guard lock(tap_->mutex);
+    if (!started_) return;
+    started_ = false;
+    tap_->handlers.reset();
+    tap_->tell(tap_->process.lock());
+  }
+
+ private:
+  std::shared_ptr<HotkeyManager::KeyTap> tap_;
+  input::KeyboardHandlers handlers_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<input::Listener> HotkeyManager::key_listener(input::KeyboardHandlers handlers) {
+  if (mode_ == Mode::in_process) {
+    if (!facility_) facility_ = input::system_facility();
+    return facility_->keyboard_listener(std::move(handlers));
+  }
+  return std::make_unique<ChildKeyListener>(key_tap_, std::move(handlers));
+}
 
 HotkeyManager::Mode HotkeyManager::default_mode() {
   return platform::hotkeys_need_child_process() ? Mode::child_process : Mode::in_process;
@@ -40,7 +122,8 @@ HotkeyManager::HotkeyManager(std::function<void(const std::string&)> dispatch,
     : dispatch_(std::move(dispatch)),
       facility_(std::move(facility)),
       mode_(mode),
-      program_(std::move(program)) {}
+      program_(std::move(program)),
+      key_tap_(std::make_shared<KeyTap>()) {}
 
 HotkeyManager::~HotkeyManager() {
   stop();
@@ -87,6 +170,12 @@ void HotkeyManager::start_child() {
   auto process = std::make_shared<platform::ListenerProcess>(
       program_.empty() ? platform::own_executable() : program_, HOTKEY_LISTENER_MARKER);
   process_ = process;
+  {
+    // A recording that listens on gets its keys from the new child too.
+    std::lock_guard lock(key_tap_->mutex);
+    key_tap_->process = process;
+    if (key_tap_->handlers) key_tap_->tell(process);
+  }
   alive_.store(true);
   pump_ = std::thread([this, process] { pump(*process); });
 }
@@ -106,6 +195,10 @@ void HotkeyManager::stop() {
 void HotkeyManager::pump(platform::ListenerProcess& process) {
   platform::name_this_thread("tivorn-hotkeys");
   std::string buffer;
+  Lines lines{[this](const std::string& combo) {
+                if (dispatch_) dispatch_(combo);
+              },
+              [tap = key_tap_](bool pressed, const KeyEvent& key) { tap->deliver(pressed, key); }};
   while (alive_.load()) {
     const auto output = process.read(buffer, PUMP_WAIT_MS);
     if (output == platform::ListenerProcess::Output::quiet) continue;
@@ -119,29 +212,44 @@ void HotkeyManager::pump(platform::ListenerProcess& process) {
       }
       return;
     }
-    std::size_t newline;
-    while ((newline = buffer.find('\n')) != std::string::npos) {
-      const std::string combo = buffer.substr(0, newline);
-      buffer.erase(0, newline + 1);
-      if (!combo.empty() && dispatch_) dispatch_(combo);
-    }
+    lines.take(buffer);
   }
 }
 
 int _listen_in_process(int out, std::shared_ptr<input::Facility> facility) {
   std::unique_ptr<input::Listener> listener;
   bool broken = false;
-  detail::ComboTracker tracker([&](const std::string& combo) {
-    if (!broken && !platform::write_to_parent(out, combo + "\n")) {
+  const auto send = [&](const std::string& line) {
+    if (!broken && !platform::write_to_parent(out, line + "\n")) {
       broken = true;
       listener->stop();
     }
-  });
+  };
+  detail::ComboTracker tracker(send);
+  // Set by the program's requests, read for every key.
+  std::atomic<bool> keys_wanted{false};
+  std::string requests;
+  const auto on_requests = [&](std::string_view piece) {
+    requests += piece;
+    std::size_t newline;
+    while ((newline = requests.find('\n')) != std::string::npos) {
+      const std::string_view request(requests.data(), newline + 1);
+      if (request == KEYS_ON_REQUEST) keys_wanted.store(true);
+      if (request == KEYS_OFF_REQUEST) keys_wanted.store(false);
+      requests.erase(0, newline + 1);
+    }
+  };
   try {
     if (!facility) facility = input::system_facility();
     listener = facility->keyboard_listener(
-        {[&](const KeyEvent& key) { tracker.press(key); },
-         [&](const KeyEvent& key) { tracker.release(key); }});
+        {[&](const KeyEvent& key) {
+           if (keys_wanted.load()) send(key_line(key, true));
+           tracker.press(key);
+         },
+         [&](const KeyEvent& key) {
+           if (keys_wanted.load()) send(key_line(key, false));
+           tracker.release(key);
+         }});
   } catch (...) {
     return 1;
   }
@@ -151,10 +259,13 @@ int _listen_in_process(int out, std::shared_ptr<input::Facility> facility) {
   // ended outright if run() has not returned soon after.
   StopEvent returned;
   try {
-    platform::ParentWatch watch(out, [&] {
-      listener->stop();
-      if (!returned.wait(PARENT_GONE_GRACE_S)) std::_Exit(0);
-    });
+    platform::ParentWatch watch(
+        out,
+        [&] {
+          listener->stop();
+          if (!returned.wait(PARENT_GONE_GRACE_S)) std::_Exit(0);
+        },
+        on_requests);
     try {
       listener->run();
     } catch (...) {

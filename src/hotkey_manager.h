@@ -48,6 +48,16 @@ class HotkeyManager {
   // destructor joins it).
   void stop();
 
+  // A keyboard listener for a recording that wants the keys themselves:
+  // the facility's own in process; through the child, the keys that it
+  // sends while such a listener is started (see listener_key_lines.h),
+  // delivered on the pump thread. Its run() is not offered there. The
+  // listener may outlive the manager; it then hears nothing more.
+  std::unique_ptr<input::Listener> key_listener(input::KeyboardHandlers handlers);
+  Mode mode() const { return mode_; }
+  // What the pump hands the keys to, shared with the listener that set it.
+  struct KeyTap;
+
   std::optional<std::string> error;
   // Called once on the pump thread when the hotkey listener process ends
   // by itself (crashed, killed, lost its display), after it has been
@@ -67,6 +77,7 @@ class HotkeyManager {
   std::unique_ptr<detail::ComboTracker> tracker_;
   // The hotkey listener process; the pump holds it too, until it ends.
   std::shared_ptr<platform::ListenerProcess> process_;
+  std::shared_ptr<KeyTap> key_tap_;
   std::atomic<bool> alive_{false};
   std::atomic<bool> lost_{false};
   std::thread pump_;

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "input/held_input.h"
 #include "json.h"
 #include "macro.h"
 #include "number_text.h"
@@ -153,17 +155,28 @@ MacroEvent read_event(const json::Value& object, std::size_t number) {
   if (const json::Value* dx = object.find("dx")) event.dx = to_int(*dx, "dx");
   if (const json::Value* dy = object.find("dy")) event.dy = to_int(*dy, "dy");
 
-  if (event.kind != "press" && event.kind != "release" && event.kind != "move" &&
-      event.kind != "scroll") {
-    fail("Unbekannter Ereignistyp: " + event.kind);
-  }
+  const bool mouse = event.kind == "press" || event.kind == "release" || event.kind == "move" ||
+                     event.kind == "scroll";
+  if (!mouse && !is_key_event(event)) fail("Unbekannter Ereignistyp: " + event.kind);
   if (event.button != "left" && event.button != "right" && event.button != "middle") {
     fail("Unbekannte Maustaste: " + event.button);
+  }
+  if (is_key_event(event)) {
+    // A key that is not a text could only be pressed as whatever its
+    // number happens to spell; a blank one names no key at all.
+    const json::Value& key = required(object, "key");
+    if (!key.is_string()) throw input::unknown_key(describe(key));
+    event.key = key.as_string();
+    if (trim_blanks(event.key).empty()) throw input::unknown_key(event.key);
   }
   return event;
 }
 
 }  // namespace
+
+bool is_key_event(const MacroEvent& event) {
+  return event.kind == "key_down" || event.kind == "key_up";
+}
 
 Macro::Macro(std::vector<MacroEvent> events) : events_(std::move(events)) {}
 
@@ -179,11 +192,21 @@ long long Macro::click_count() const {
   return presses;
 }
 
+long long Macro::key_count() const {
+  long long strokes = 0;
+  std::set<std::string> held;
+  for (const MacroEvent& event : events_) {
+    if (event.kind == "key_down") strokes += held.insert(event.key).second ? 1 : 0;
+    if (event.kind == "key_up") held.erase(event.key);
+  }
+  return strokes;
+}
+
 void Macro::save(const std::filesystem::path& path) const {
   json::Array events;
   events.reserve(events_.size());
   for (const MacroEvent& event : events_) {
-    events.emplace_back(json::Object{
+    json::Object object{
         {"delay", json::Value(event.delay)},
         {"kind", json::Value(event.kind)},
         {"x", json::Value(event.x)},
@@ -191,7 +214,11 @@ void Macro::save(const std::filesystem::path& path) const {
         {"button", json::Value(event.button)},
         {"dx", json::Value(event.dx)},
         {"dy", json::Value(event.dy)},
-    });
+    };
+    // Only key events carry a key, so a macro of mouse events alone is
+    // written exactly as before keys could be recorded.
+    if (is_key_event(event)) object.emplace_back("key", json::Value(event.key));
+    events.emplace_back(std::move(object));
   }
   const json::Value document(json::Object{
       {"format", json::Value(FORMAT_TAG)},

@@ -54,7 +54,7 @@ bool MacroPlayer::join(std::optional<double> timeout_s) { return _thread.join(ti
 
 void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long loop_pause_ms) {
   platform::name_this_thread("tivorn-macro");
-  std::set<std::string> held;
+  Held held;
   std::string reason = "Fertig";
   long long loop = 0;
   try {
@@ -83,8 +83,16 @@ void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long lo
     reason = "Fehler: ";
   }
 
-  // A button pressed by the macro never stays down, whatever ended the run.
-  for (const auto& button : held) {
+  // A key or button pressed by the macro never stays down, whatever ended
+  // the run; keys first, so that a held modifier cannot change the meaning
+  // of a button let go after it.
+  for (const auto& key : held.keys) {
+    try {
+      backend.key_up(key);
+    } catch (...) {
+    }
+  }
+  for (const auto& button : held.buttons) {
     try {
       backend.release(button);
     } catch (...) {
@@ -99,14 +107,25 @@ void MacroPlayer::_run(Macro macro, long long repeat, double speed, long long lo
   }
 }
 
-void MacroPlayer::_apply(const MacroEvent& event, std::set<std::string>& held) {
+void MacroPlayer::_apply(const MacroEvent& event, Held& held) {
+  // A key goes wherever the keyboard focus is; the pointer stays put.
+  if (event.kind == "key_down") {
+    backend.key_down(event.key);
+    held.keys.insert(event.key);
+    return;
+  }
+  if (event.kind == "key_up") {
+    backend.key_up(event.key);
+    held.keys.erase(event.key);
+    return;
+  }
   backend.move(event.x, event.y);
   if (event.kind == "press") {
     backend.press(event.button);
-    held.insert(event.button);
+    held.buttons.insert(event.button);
   } else if (event.kind == "release") {
     backend.release(event.button);
-    held.erase(event.button);
+    held.buttons.erase(event.button);
   } else if (event.kind == "scroll") {
     backend.scroll(event.dx, event.dy);
   }

@@ -30,16 +30,22 @@ int truncate(double value) {
 }  // namespace
 
 MacroRecorder::MacroRecorder(std::function<bool(int, int)> ignore,
-                             std::shared_ptr<input::Facility> facility)
-    : ignore(std::move(ignore)), facility_(std::move(facility)) {}
+                             std::shared_ptr<input::Facility> facility,
+                             std::optional<KeyRecording> keys)
+    : ignore(std::move(ignore)), facility_(std::move(facility)), keys_(std::move(keys)) {}
 
 MacroRecorder::~MacroRecorder() {
+  if (_key_listener) _key_listener->stop();
   if (_listener) _listener->stop();
 }
 
 bool MacroRecorder::recording() const { return recording_.load(); }
 
 void MacroRecorder::start() {
+  if (_key_listener) {
+    _key_listener->stop();
+    _key_listener.reset();
+  }
   if (_listener) {
     _listener->stop();
     _listener.reset();
@@ -50,6 +56,12 @@ void MacroRecorder::start() {
     events.clear();
     _held.clear();
     _ignored_held.clear();
+    _keys_held.clear();
+    _keys_left_out.clear();
+    _modifiers_down.clear();
+    _unnamed_down.clear();
+    _taken_back.clear();
+    _skipped_keys = 0;
     _last = monotonic_seconds();
   }
   if (!facility_) facility_ = input::system_facility();
@@ -61,10 +73,23 @@ void MacroRecorder::start() {
        [this](double x, double y, double dx, double dy) { _on_scroll(x, y, dx, dy); }});
   listener->start();
   _listener = std::move(listener);
+  if (keys_) {
+    try {
+      _start_keys();
+    } catch (...) {
+      _listener->stop();
+      _listener.reset();
+      throw;
+    }
+  }
   recording_.store(true);
 }
 
 Macro MacroRecorder::stop() {
+  if (_key_listener) {
+    _key_listener->stop();
+    _key_listener.reset();
+  }
   if (_listener) {
     _listener->stop();
     _listener.reset();
@@ -73,22 +98,34 @@ Macro MacroRecorder::stop() {
 
   std::vector<MacroEvent> copy;
   std::set<std::string> held;
+  std::set<std::string> held_keys;
   {
     std::lock_guard lock(_lock);
     copy = events;
     held = _held;
     _held.clear();
+    for (const auto& [id, name] : _keys_held) held_keys.insert(name);
+    _keys_held.clear();
   }
   // Every press in the macro gets its release, so a replay never leaves a
-  // button down.
-  for (const auto& button : held) {
+  // key or button down: at once, where the last event was.
+  const auto let_go = [&copy](const char* kind) {
     MacroEvent release;
     release.delay = 0.0;
-    release.kind = "release";
+    release.kind = kind;
     if (!copy.empty()) {
       release.x = copy.back().x;
       release.y = copy.back().y;
     }
+    return release;
+  };
+  for (const auto& key : held_keys) {
+    MacroEvent release = let_go("key_up");
+    release.key = key;
+    copy.push_back(std::move(release));
+  }
+  for (const auto& button : held) {
+    MacroEvent release = let_go("release");
     release.button = button;
     copy.push_back(std::move(release));
   }
@@ -131,6 +168,7 @@ void MacroRecorder::_on_click(double x, double y, const std::optional<std::strin
     if (ignored) {
       _ignored_held.insert(*name);
     } else {
+      _restore_taken_back_locked(x, y);
       _held.insert(*name);
       _add_locked("press", x, y, *name);
     }

@@ -82,6 +82,8 @@ struct AppConfig {
   std::int64_t macro_repeat = 1;
   double macro_speed = 1.0;
   std::int64_t macro_loop_pause_ms = 0;
+  // Recordings take key presses as well; in the file only while on.
+  bool record_keys = false;
 
   // Field name → value in field order; the nested records become objects.
   json::Value to_dict() const;

@@ -218,6 +218,11 @@ class TivornApp {
   void _macro_save();
   void _macro_load();
   void _macro_clear();
+  // The AUFNAHME card's line about the current macro.
+  std::string _macro_summary() const;
+  bool _has_focus();
+  // Why recordings cannot take keys on this system, or nothing.
+  std::optional<std::string> _key_recording_refusal() const;
 
   // ---- fields ----
   tk::Interp& root;
@@ -233,6 +238,11 @@ class TivornApp {
   std::unique_ptr<MacroPlayer> player;
   std::unique_ptr<MacroRecorder> recorder;  // set while a recording runs
   Macro macro;
+  // Keys the last recording could not name; 0 for a loaded or cleared macro.
+  long long _skipped_keys = 0;
+  // Whether this window has the keyboard focus, for the recorder's listener
+  // thread; the poll keeps it current while a recording runs.
+  std::shared_ptr<std::atomic<bool>> _own_focus = std::make_shared<std::atomic<bool>>(false);
   std::unique_ptr<HotkeyManager> hotkeys;
   // The desktop's binding of the hotkeys, where there is one; what it was
   // asked for, its answer, and which binding this is (0: none made yet).
@@ -306,8 +316,9 @@ class TivornApp {
   tk::BoolVar restore;
   tk::Widget seq_list, capture_hint;
   // MAKRO.
-  tk::Widget rec_btn, play_btn, macro_info;
+  tk::Widget rec_btn, play_btn, macro_info, record_keys_box;
   tk::StringVar macro_repeat, macro_speed, macro_pause;
+  tk::BoolVar record_keys;
   // SETUP.
   std::map<std::string, tk::Widget> hotkey_labels, hotkey_buttons;
   // The Wayland card's back end in use, binding lines and the desktop's

@@ -102,6 +102,7 @@ void TivornApp::_load(const AppConfig& config) {
   macro_repeat.set(whole(config.macro_repeat));
   macro_speed.set(_fmt(config.macro_speed));
   macro_pause.set(whole(config.macro_loop_pause_ms));
+  record_keys.set(config.record_keys);
 
   cfg.hotkeys = config.hotkeys;
 
@@ -188,6 +189,7 @@ AppConfig TivornApp::_collect() {
   collected.macro_repeat = integer(macro_repeat, "Wie oft", 0);
   collected.macro_speed = _num(macro_speed, "Tempo", 0.05);
   collected.macro_loop_pause_ms = integer(macro_pause, "Pause", 0);
+  collected.record_keys = record_keys.get();
   return collected;
 }
 

@@ -223,6 +223,13 @@ void TivornApp::_poll() {
   }
 
   try {
+    // Keys typed into this window stay out of a recording.
+    if (recorder) _own_focus->store(_has_focus());
+  } catch (...) {
+    report(std::current_exception());
+  }
+
+  try {
     if (engine->running()) {
       const double countdown = _countdown.load();
       const std::int64_t started = _started_at.load();
@@ -305,10 +312,7 @@ void TivornApp::_sync_state() {
   const std::string play_combo = "[" + pretty_combo(keys.play) + "]";
   play_btn.configure(
       {"-text", player->playing() ? "■ STOPP " + play_combo : "▶ ABSPIELEN " + play_combo});
-  macro_info.configure({"-text", macro.events().empty()
-                                     ? std::string("Noch leer")
-                                     : std::to_string(macro.click_count()) + " Klicks, " +
-                                           one_decimal(macro.duration()) + " s"});
+  macro_info.configure({"-text", _macro_summary()});
   capture_hint.configure(
       {"-text", "Oder: Maus hinhalten, " + pretty_combo(keys.capture) + " drücken."});
   _fit_to_texts_soon();

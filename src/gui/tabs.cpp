@@ -195,6 +195,20 @@ tk::Widget TivornApp::_tab_macro(const tk::Widget& nb) {
   grid(root, macro_info, 1, 1, {"-sticky", "w", "-padx", pad(12, 0)});
   grid(root, _hint(card, "Klicks, Ziehen und Scrollen. Klicks hier im Fenster zählen nicht."), 2, 0,
        {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
+  record_keys = tk::BoolVar(root);
+  record_keys_box = root.make("ttk::checkbutton", card,
+                              {"-text", "Tasten mit aufnehmen", "-variable", record_keys});
+  grid(root, record_keys_box, 3, 0, {"-columnspan", 4, "-sticky", "w", "-pady", pad(6, 0)});
+  // Where no listener hears the keys, the box says why instead of
+  // recording nothing without a word; the setting itself is kept.
+  std::string keys_note = "Hält alles Getippte fest, auch Passwörter – im Klartext in der Datei.";
+  if (const std::optional<std::string> refusal = _key_recording_refusal()) {
+    record_keys_box.configure({"-state", "disabled"});
+    keys_note = *refusal;
+  } else if (in_wayland_session()) {
+    keys_note += " Unter Wayland hört Tivorn Tasten nur in X11-Fenstern.";
+  }
+  grid(root, _hint(card, keys_note), 4, 0, {"-columnspan", 4, "-sticky", "w"});
 
   card = _card(inner, "Abspielen");
   play_btn = root.make("ttk::button", card, {"-command", tcl.command([this] { toggle_play(); })});

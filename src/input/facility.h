@@ -20,11 +20,14 @@ namespace tivorn {
 // One key as a keyboard listener reports it. `name` is set for special keys
 // (the vocabulary of named keys: "f6", "ctrl_l", "space", …), `vk` is the
 // platform's key code, `char_` the text the key types at the current
-// Shift/level state, without the effect of Ctrl.
+// Shift/level state, without the effect of Ctrl. `plain`, where the
+// listener knows it, is the text the key types with no modifier at all
+// ("-" for the key whose Shift gives "_"), which names the key itself.
 struct KeyEvent {
   std::optional<std::string> name;
   std::optional<long> vk;
   std::optional<std::string> char_;
+  std::optional<std::string> plain{};
   bool operator==(const KeyEvent&) const = default;
 };
 
@@ -127,6 +130,9 @@ class Facility {
   virtual void release_held(std::chrono::milliseconds wait) = 0;
 
   virtual std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) = 0;
+  // Why a recording cannot take key presses from keyboard_listener() here,
+  // in words for the user; nothing where it can.
+  virtual std::optional<std::string> key_recording_refusal() const { return std::nullopt; }
   virtual std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) = 0;
   // A listener (not started) that calls moved on its thread whenever the
   // pointer moves anywhere on the desktop, so that a display of the pointer

@@ -157,6 +157,9 @@ class ListenerProcess {
   // Waits up to timeout_ms for output and appends it to `into`; `ended` once
   // the child has closed its end or reading fails. One reader at a time.
   Output read(std::string& into, int timeout_ms);
+  // Writes all of text to the child; false when it can no longer hear it.
+  // Any thread, one writer at a time.
+  bool send(std::string_view text);
   // Asks the system to end the child, forces it after a grace period, and
   // reaps it. Any thread; a second call, or one after the child ended by
   // itself, only reaps what is left.
@@ -181,7 +184,10 @@ bool write_to_parent(long channel, std::string_view text);
 // joins its thread; program_gone must not destroy the watch.
 class ParentWatch {
  public:
-  ParentWatch(long channel, std::function<void()> program_gone);
+  // `received`, when given, gets what the program sends, in pieces as they
+  // come, on the watch's thread.
+  ParentWatch(long channel, std::function<void()> program_gone,
+              std::function<void(std::string_view)> received = {});
   ~ParentWatch();
   ParentWatch(const ParentWatch&) = delete;
   ParentWatch& operator=(const ParentWatch&) = delete;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "number_text.h"
 #include "xprobe.h"
 
 namespace tivorn {
@@ -153,6 +154,60 @@ TEST_F(MacroTest, AnEmptyRecordingReplacesTheMacro) {
   EXPECT_EQ(info(), "Noch leer");
   EXPECT_EQ(app_->rec_btn.cget("-text"), "● AUFNEHMEN [F9]");
   EXPECT_EQ(app_->start_btn.cget("-state"), "normal");
+}
+
+KeyEvent key_named(const char* name, long vk) { return KeyEvent{name, vk, std::nullopt}; }
+
+TEST_F(MacroTest, ARecordingWithKeysCountsBothAndLeavesOutKeysTypedIntoTheWindow) {
+  const int keyboards = facility_->keyboard_listeners();
+  app_->record_keys.set(true);
+  EXPECT_EQ(app_->record_keys_box.cget("-state"), "normal");
+
+  // The window has the keyboard focus when the recording starts (its
+  // record button was just clicked): keys typed now stay out.
+  tk_.call({"focus", "-force", "."});
+  settle(tk_);
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  EXPECT_EQ(facility_->keyboard_listeners(), keyboards + 1);
+  ASSERT_TRUE(pump_until(tk_, [&] { return app_->_own_focus->load(); }));
+  facility_->send_key_press(key_named("f5", 65474));
+  facility_->send_key_release(key_named("f5", 65474));
+
+  {
+    // Another program takes the focus.
+    support::XProbe elsewhere;
+    ASSERT_TRUE(pump_until(tk_, [&] { return !app_->_own_focus->load(); }));
+    facility_->send_key_press(key_named("shift_l", 65505));
+    facility_->send_key_press(KeyEvent{std::nullopt, 'A', "A"});
+    facility_->send_key_release(KeyEvent{std::nullopt, 'A', "A"});
+    facility_->send_key_release(key_named("shift_l", 65505));
+    facility_->send_key_press(KeyEvent{std::nullopt, 186, std::nullopt});  // no name
+    // The record hotkey, which ends recordings, is not recorded.
+    facility_->send_key_press(key_named("f9", 65478));
+    click_outside();
+  }
+  app_->toggle_record();
+  EXPECT_EQ(facility_->keyboard_listeners(), keyboards);
+  std::vector<std::string> keys;
+  for (const auto& e : app_->macro.events())
+    if (is_key_event(e)) keys.push_back(e.kind + " " + e.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down shift_l", "key_down a", "key_up a",
+                                            "key_up shift_l"}));
+  EXPECT_EQ(status(), "AUFGENOMMEN: 1 KLICKS, 2 TASTEN");
+  EXPECT_EQ(info(), "1 Klicks, 2 Tasten, " + number_text::fixed(app_->macro.duration(), 1) +
+                        " s – 1 Taste ohne Namen ausgelassen");
+  EXPECT_TRUE(app_->_collect().record_keys);
+
+  // A recording without keys keeps the old words; so does clearing.
+  app_->record_keys.set(false);
+  app_->toggle_record();
+  EXPECT_EQ(facility_->keyboard_listeners(), keyboards);
+  click_outside();
+  app_->toggle_record();
+  EXPECT_EQ(status(), "AUFGENOMMEN: 1 KLICKS");
+  EXPECT_EQ(info(), "1 Klicks, 0.0 s");
+  EXPECT_FALSE(app_->_collect().record_keys);
 }
 
 TEST_F(MacroTest, OnlyClicksOnOurOwnWindowsAreLeftOut) {
@@ -409,6 +464,31 @@ TEST_F(MacroTest, ClearWaitsForAPlaybackButNotForARecording) {
   click_outside();
   app_->toggle_record();
   EXPECT_EQ(app_->macro.click_count(), 1);
+}
+
+
+// Where keys cannot be heard, the box says why and is off limits, and a
+// recording takes the mouse alone; the setting itself is kept.
+class KeysUnheardTest : public test::GuiTest {};
+
+TEST_F(KeysUnheardTest, TheBoxSaysWhyAndRecordingsTakeTheMouseAlone) {
+  facility_->set_key_recording_refusal("Hier keine Tasten.");
+  AppConfig config;
+  config.record_keys = true;
+  open(config);
+  EXPECT_EQ(app_->record_keys_box.cget("-state"), "disabled");
+  bool said = false;
+  const tk::Widget card(tk_, tk_.call({"winfo", "parent", app_->record_keys_box}));
+  for (const tk::Widget& label : of_class(card, "TLabel"))
+    said = said || label.cget("-text") == "Hier keine Tasten.";
+  EXPECT_TRUE(said);
+  const int keyboards = facility_->keyboard_listeners();
+  app_->toggle_record();
+  ASSERT_NE(app_->recorder, nullptr);
+  EXPECT_EQ(facility_->keyboard_listeners(), keyboards);
+  app_->toggle_record();
+  EXPECT_EQ(app_->status_label.cget("-text"), "AUFGENOMMEN: 0 KLICKS");
+  EXPECT_TRUE(app_->_collect().record_keys);
 }
 
 }  // namespace

@@ -313,9 +313,10 @@ TEST_F(GuiTest, HintsWrapAtTheWidthOfTheirCard) {
       tk_.call_int({"font", "metrics", tk_.call({"ttk::style", "lookup", "Muted.TLabel", "-font"}),
                     "-displayof", hint, "-linespace"});
   std::vector<long long> wraps;
+  // Tall enough that the page needs no scroll bar, which would narrow it.
   for (const int width : {600, 1260}) {
     SCOPED_TRACE(width);
-    resize(width, 860);
+    resize(width, 1000);
     const long long wrap = tk_.call_int({"winfo", "pixels", hint, hint.cget("-wraplength")});
     EXPECT_EQ(wrap, tk_.call_int({"winfo", "width", card}) - 24);
     EXPECT_LE(tk_.call_int({"winfo", "width", hint}), wrap);

@@ -14,6 +14,7 @@
 
 #include "event_log.h"
 #include "hotkey_manager.h"
+#include "key_lines.h"
 #include "polling.h"
 #include "processes.h"
 #include "xdotool.h"
@@ -120,6 +121,49 @@ TEST_P(HotkeyManagerDisplay, AfterStopNothingIsDispatched) {
   ASSERT_TRUE(log.wait_for("witness f6"));
   EXPECT_EQ(log.lines(), std::vector<std::string>{"witness f6"});
   manager.reset();
+}
+
+// A recording's keys, from the listener in process or through the child:
+// the same keys with the same members, in order, between start and stop,
+// while the combos still reach the dispatch.
+TEST_P(HotkeyManagerDisplay, AKeyListenerHearsTheKeysThemselvesUntilStopped) {
+  const std::string end_mark = "release name=f12 char=- vk=65481";
+  EventLog keys;
+  auto listener = manager->key_listener(
+      {[&](const KeyEvent& k) { keys.add(test::key_line("press", k)); },
+       [&](const KeyEvent& k) { keys.add(test::key_line("release", k)); }});
+  listener->start();
+  // The child sends keys once it has read the request; the first end mark
+  // that comes through shows that it has.
+  ASSERT_TRUE(wait_until([&] {
+    EXPECT_TRUE(xdotool("key F12"));
+    return keys.wait_for(end_mark, std::chrono::milliseconds(200));
+  }));
+  // Marks typed while the request was on its way may come late; F11 comes
+  // after all of them.
+  EXPECT_TRUE(xdotool("key F11"));
+  ASSERT_TRUE(keys.wait_for("release name=f11 char=- vk=65480"));
+  keys.clear();
+  EXPECT_TRUE(xdotool("key --clearmodifiers shift+a Return"));
+  EXPECT_TRUE(xdotool("key F12"));
+  EXPECT_EQ(test::take_before_end_mark(keys, end_mark),
+            (std::vector<std::string>{"press name=shift_l char=- vk=65505", "press name=- char=A vk=65",
+                                      "release name=shift_l char=- vk=65505",
+                                      "release name=- char=a vk=65", "press name=enter char=- vk=65293",
+                                      "release name=enter char=- vk=65293"}));
+  ASSERT_TRUE(log.wait_for("enter"));
+  std::vector<std::string> combos;
+  for (const auto& combo : log.lines())
+    if (combo != "f12" && combo != "f11") combos.push_back(combo);
+  EXPECT_EQ(combos, (std::vector<std::string>{"shift+a", "enter"}));
+
+  listener->stop();
+  log.clear();
+  keys.clear();
+  EXPECT_TRUE(xdotool("key b"));
+  ASSERT_TRUE(log.wait_for("b"));
+  EXPECT_EQ(dispatched_before_end_mark(), std::vector<std::string>{"b"});
+  EXPECT_TRUE(keys.lines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HotkeyManagerDisplay,

@@ -108,6 +108,15 @@ TEST(QuartzFacility, IsTheSystemFacility) {
 // Two displays: the main one at the origin and one to its left, higher up.
 // A point on either stays; beyond the edges and in the gap below the left
 // display it goes to the nearest pixel of the nearest display.
+// Keys reach the Mac's listener only in the hotkey listener process: a
+// recording in the program cannot listen itself, and the facility says so.
+TEST(QuartzFacility, KeyRecordingIsRefusedInWords) {
+  const input::quartz::QuartzFacility facility;
+  const auto refusal = facility.key_recording_refusal();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_NE(refusal->find("Mac"), std::string::npos);
+}
+
 TEST_F(QuartzInput, MovesStayOnTheDisplays) {
   struct Case {
     int x, y;

@@ -108,6 +108,7 @@ AppConfig all_fields_changed() {
   cfg.macro_repeat = 0;
   cfg.macro_speed = 2.5;
   cfg.macro_loop_pause_ms = 250;
+  cfg.record_keys = true;
   return cfg;
 }
 
@@ -207,6 +208,28 @@ TEST(ConfigSave, UnknownMembersAreGoneAfterTheNextSave) {
   const std::string text = dir.read("config.json");
   EXPECT_EQ(text.find("future_option"), std::string::npos);
   EXPECT_NE(text.find("\"beep\": true"), std::string::npos);
+}
+
+// The switch for recording keys came after files were in use: while it is
+// off the file is as it always was, while on it is the last member.
+TEST(ConfigSave, RecordKeysIsWrittenLastAndOnlyWhileOn) {
+  test::TempDir dir;
+  AppConfig cfg;
+  cfg.record_keys = true;
+  save_config(cfg, dir / "config.json");
+  const std::string text = dir.read("config.json");
+  const std::string tail = lines({"  \"macro_loop_pause_ms\": 0,", "  \"record_keys\": true", "}"});
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_TRUE(load_config(dir / "config.json").record_keys);
+
+  cfg.record_keys = false;
+  save_config(cfg, dir / "config.json");
+  EXPECT_EQ(dir.read("config.json"), DEFAULT_TEXT);
+
+  for (const char* text : {R"({"beep": true})", R"({"record_keys": 1})", R"({"record_keys": "true"})"})
+    EXPECT_FALSE(AppConfig::from_dict(json::parse(text)).record_keys) << text;
+  EXPECT_TRUE(AppConfig::from_dict(json::parse(R"({"record_keys": true})")).record_keys);
 }
 
 TEST(ConfigToDict, FieldsInOrderWithTheirKinds) {

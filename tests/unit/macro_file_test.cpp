@@ -80,6 +80,108 @@ TEST(MacroFile, WritesTheExactText) {
 })"));
 }
 
+// Key events carry an eighth member, the key, after the seven of every
+// event; texts beyond ASCII are escaped, past the BMP as surrogate pairs.
+TEST(MacroFile, WritesKeyEventsWithTheirKeyLast) {
+  test::TempDir dir;
+  MacroEvent down{0.5, "key_down", 10, 20};
+  down.key = "\u00e4";
+  MacroEvent up{0.125, "key_up", 10, 20};
+  up.key = "\U0001F600";
+  Macro({down, {0.0, "press", 10, 20}, up}).save(dir / "m.tvm");
+  EXPECT_EQ(dir.read("m.tvm"), nl(R"({
+ "format": "tivorn-macro",
+ "version": 1,
+ "events": [
+  {
+   "delay": 0.5,
+   "kind": "key_down",
+   "x": 10,
+   "y": 20,
+   "button": "left",
+   "dx": 0,
+   "dy": 0,
+   "key": "\u00e4"
+  },
+  {
+   "delay": 0.0,
+   "kind": "press",
+   "x": 10,
+   "y": 20,
+   "button": "left",
+   "dx": 0,
+   "dy": 0
+  },
+  {
+   "delay": 0.125,
+   "kind": "key_up",
+   "x": 10,
+   "y": 20,
+   "button": "left",
+   "dx": 0,
+   "dy": 0,
+   "key": "\ud83d\ude00"
+  }
+ ]
+})"));
+}
+
+// A file of mouse events written before keys could be recorded reads and
+// writes back byte for byte.
+TEST(MacroFile, AMouseOnlyFileWritesBackUnchanged) {
+  test::TempDir dir;
+  const std::string old = nl(R"({
+ "format": "tivorn-macro",
+ "version": 1,
+ "events": [
+  {
+   "delay": 0.25,
+   "kind": "press",
+   "x": 100,
+   "y": 200,
+   "button": "left",
+   "dx": 0,
+   "dy": 0
+  },
+  {
+   "delay": 0.015,
+   "kind": "move",
+   "x": 110,
+   "y": 205,
+   "button": "left",
+   "dx": 0,
+   "dy": 0
+  },
+  {
+   "delay": 1.5,
+   "kind": "scroll",
+   "x": 110,
+   "y": 205,
+   "button": "left",
+   "dx": 0,
+   "dy": -2
+  }
+ ]
+})");
+  Macro::load(dir.write("old.tvm", old)).save(dir / "new.tvm");
+  EXPECT_EQ(dir.read("new.tvm"), old);
+}
+
+TEST(Macro, KeyCountCountsStrokesNotRepeats) {
+  auto key = [](const char* kind, const char* name) {
+    MacroEvent e{0.1, kind, 0, 0};
+    e.key = name;
+    return e;
+  };
+  const Macro macro({key("key_down", "shift"), key("key_down", "a"), key("key_down", "a"),
+                     key("key_down", "a"), key("key_up", "a"), key("key_down", "a"),
+                     key("key_up", "a"), key("key_up", "shift"), {0.2, "press", 1, 1}});
+  EXPECT_EQ(macro.key_count(), 3);
+  EXPECT_EQ(macro.click_count(), 1);
+  EXPECT_DOUBLE_EQ(macro.duration(), 1.0);
+  EXPECT_EQ(Macro().key_count(), 0);
+}
+
 TEST(MacroFile, WritesAnEmptyMacroAndReplacesOldContent) {
   test::TempDir dir;
   const auto file = dir.write("m.tvm", std::string(500, 'x'));
@@ -100,6 +202,11 @@ TEST(MacroFile, RoundTripKeepsEveryField) {
       {123456.789, "release", 5, 5, "right"},
       {0.0, "scroll", 0, 0, "left", INT_MIN, INT_MAX},
       {INF, "press", 1, 1},
+      {0.5, "key_down", 3, 4, "left", 0, 0, "shift"},
+      {0.0, "key_down", 3, 4, "left", 0, 0, "\u20ac"},
+      {0.25, "key_up", 3, 4, "left", 0, 0, "\u20ac"},
+      {0.0, "key_up", -3, 4, "left", 0, 0, "shift"},
+      {0.0, "key_down", 0, 0, "left", 0, 0, "\"\\\n"},
   };
   Macro(events).save(dir / "m.tvm");
   EXPECT_EQ(Macro::load(dir / "m.tvm").events(), events);
@@ -308,6 +415,35 @@ TEST_F(MacroLoad, KindAndButtonTests) {
       {"button as float", macro_with(event(R"("button": 1.5)")), "Unbekannte Maustaste: 1.5"},
       {"button as object", macro_with(event(R"("button": {"b": "left"})")),
        "Unbekannte Maustaste: {\"b\": \"left\"}"},
+  });
+}
+
+TEST_F(MacroLoad, KeyEvents) {
+  auto key_event = [](const char* kind, const char* key) {
+    MacroEvent e{0.0, kind, 1, 2};
+    e.key = key;
+    return e;
+  };
+  check({
+      {"both kinds", macro_with(event(R"("kind": "key_down", "key": "shift")") + "," +
+                                event(R"("kind": "key_up", "key": "\u00c4")")),
+       {}, {key_event("key_down", "shift"), key_event("key_up", "\u00c4")}},
+      {"key kept as written", macro_with(event(R"("kind": "key_down", "key": " F5 ")")), {},
+       {key_event("key_down", " F5 ")}},
+      {"a key on a mouse event is not kept", macro_with(event(R"("key": "a")")), {}, {PLAIN}},
+      {"no key", macro_with(event(R"("kind": "key_down")")), "'key'"},
+      {"key as number", macro_with(event(R"("kind": "key_up", "key": 5)")), "Unbekannte Taste: '5'"},
+      {"key as null", macro_with(event(R"("kind": "key_up", "key": null)")), "Unbekannte Taste: 'null'"},
+      {"empty key", macro_with(event(R"("kind": "key_down", "key": "")")), "Unbekannte Taste: ''"},
+      {"blank key", macro_with(event(R"("kind": "key_down", "key": " \t")")),
+       "Unbekannte Taste: ' \t'"},
+      {"button tested first", macro_with(event(R"("kind": "key_down", "button": "x1")")),
+       "Unbekannte Maustaste: x1"},
+      {"kind in capitals", macro_with(event(R"("kind": "Key_Down", "key": "a")")),
+       "Unbekannter Ereignistyp: Key_Down"},
+      // A kind of a later build is refused, never dropped.
+      {"unknown kind with a key", macro_with(event(R"("kind": "key_tap", "key": "a")")),
+       "Unbekannter Ereignistyp: key_tap"},
   });
 }
 

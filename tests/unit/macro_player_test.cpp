@@ -176,6 +176,55 @@ TEST_F(PlayerTest, EachKindMovesFirstAndThenActs) {
                                                    "finished Fertig"}));
 }
 
+MacroEvent key(double delay, const std::string& kind, const std::string& name) {
+  MacroEvent e = event(delay, kind, 50, 60);
+  e.key = name;
+  return e;
+}
+
+TEST_F(PlayerTest, KeyEventsPressTheirKeyWithoutMovingThePointer) {
+  const Macro macro({key(0, "key_down", "shift"), key(0, "key_down", "a"), key(0, "key_down", "a"),
+                     key(0, "key_up", "a"), event(0, "press", 5, 6), event(0, "release", 5, 6),
+                     key(0, "key_up", "shift"), key(0, "key_down", "\u20ac"),
+                     key(0, "key_up", "\u20ac")});
+  EXPECT_EQ(play(macro), (std::vector<std::string>{"progress 1/1", "key_down shift", "key_down a",
+                                                   "key_down a", "key_up a", "move 5 6",
+                                                   "press left", "move 5 6", "release left",
+                                                   "key_up shift", "key_down \u20ac",
+                                                   "key_up \u20ac", "finished Fertig"}));
+}
+
+// Whatever ends the run, a key it pressed is let go: a stop, a failure, or
+// a macro (from a file) that never releases it; keys before buttons.
+TEST_F(PlayerTest, KeysStillHeldAtTheEndAreReleased) {
+  const Macro stopped({key(0, "key_down", "ctrl"), event(0, "press", 1, 1),
+                       key(1e6, "key_up", "ctrl")});
+  ASSERT_TRUE(player->play(stopped));
+  ASSERT_TRUE(wait_for("press left"));
+  player->stop();
+  ASSERT_TRUE(player->join(DEADLINE_S));
+  EXPECT_EQ(log, (std::vector<std::string>{"progress 1/1", "key_down ctrl", "move 1 1", "press left",
+                                           "key_up ctrl", "release left", "finished Gestoppt"}));
+
+  log.clear();
+  facility->fail_on("key_down", 2, "Taste geht nicht");
+  EXPECT_EQ(play(Macro({key(0, "key_down", "shift"), key(0, "key_down", "b")})),
+            (std::vector<std::string>{"progress 1/1", "key_down shift", "key_down b", "key_up shift",
+                                      "finished Fehler: Taste geht nicht"}));
+
+  log.clear();
+  EXPECT_EQ(play(Macro({key(0, "key_down", "alt"), key(0, "key_down", "x"), key(0, "key_up", "x")}), 2),
+            (std::vector<std::string>{"progress 1/2", "key_down alt", "key_down x", "key_up x",
+                                      "progress 2/2", "key_down alt", "key_down x", "key_up x",
+                                      "key_up alt", "finished Fertig"}));
+
+  // A key the facility does not know ends the run like any other failure.
+  log.clear();
+  EXPECT_EQ(play(Macro({key(0, "key_down", "shift"), key(0, "key_down", "hyper")})),
+            (std::vector<std::string>{"progress 1/1", "key_down shift", "key_up shift",
+                                      "finished Fehler: Unbekannte Taste: 'hyper'"}));
+}
+
 TEST_F(PlayerTest, AStopBetweenPressAndReleaseReleasesTheButton) {
   const Macro macro({event(0, "press", 10, 20, "middle"), event(1e6, "release", 10, 20, "middle")});
   ASSERT_TRUE(player->play(macro));

@@ -237,5 +237,217 @@ TEST(RecorderConcurrency, StopDuringAStreamOfClicksKeepsPressesAndReleasesPaired
   }
 }
 
+
+// ---- keys ----------------------------------------------------------------
+
+KeyEvent named(const char* name, long vk) { return KeyEvent{name, vk, std::nullopt}; }
+KeyEvent typed(const char* text, long vk) { return KeyEvent{std::nullopt, vk, text}; }
+
+// "key_down shift 7 8": kind, key and the pointer's place.
+std::vector<std::string> key_summary(const Macro& macro) {
+  std::vector<std::string> out;
+  for (const auto& e : macro.events()) {
+    if (!is_key_event(e)) {
+      out.push_back(e.kind + " " + std::to_string(e.x) + " " + std::to_string(e.y));
+      continue;
+    }
+    out.push_back(e.kind + " " + e.key + " " + std::to_string(e.x) + " " + std::to_string(e.y));
+  }
+  return out;
+}
+
+struct KeyRecorderTest : testing::Test {
+  std::shared_ptr<input::NullFacility> facility = std::make_shared<input::NullFacility>();
+  std::atomic<bool> focused{false};
+  std::unique_ptr<MacroRecorder> recorder;
+
+  void start(std::set<std::string> hotkeys = {"f6", "f8", "ctrl+f9", "alt+shift+p"}) {
+    KeyRecording keys;
+    keys.hotkeys = std::move(hotkeys);
+    keys.own_window_focused = [this] { return focused.load(); };
+    recorder = std::make_unique<MacroRecorder>([](int, int) { return false; }, facility, keys);
+    facility->script_positions({{7.9, 8.2}});
+    recorder->start();
+  }
+  void press(const KeyEvent& key) { facility->send_key_press(key); }
+  void release(const KeyEvent& key) { facility->send_key_release(key); }
+  void tap(const KeyEvent& key) {
+    press(key);
+    release(key);
+  }
+};
+
+TEST(RecordedKeyName, TheKeyRatherThanWhatShiftMadeOfIt) {
+  struct Case {
+    const char* what;
+    KeyEvent key;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"named key", named("Shift_L", 65505), "shift_l"},
+      {"capital letter", typed("A", 'A'), "a"},
+      {"control character of a letter", typed("\x01", 'A'), "a"},
+      {"shifted digit", typed("!", '1'), "1"},
+      {"capital umlaut", typed("\u00c4", 0xc4), "\u00e4"},
+      {"euro sign", typed("\u20ac", 0x20ac), "\u20ac"},
+      {"shifted punctuation by its plain character", KeyEvent{std::nullopt, 45, "_", "-"}, "-"},
+      {"plain capital umlaut", KeyEvent{std::nullopt, 0xc4, "\u00c4", "\u00c4"}, "\u00e4"},
+      {"plain that is no character", KeyEvent{std::nullopt, 0, "x", "\x7f"}, "x"},
+      {"lower case of two characters keeps the typed one", typed("\u0130", 0x130), "\u0130"},
+      {"only a code", KeyEvent{std::nullopt, 186, std::nullopt}, std::nullopt},
+      {"two characters", typed("ab", 0), std::nullopt},
+      {"unprintable", typed("\x7f", 0), std::nullopt},
+      {"nothing", KeyEvent{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(recorded_key_name(c.key), c.name);
+  }
+}
+
+TEST_F(KeyRecorderTest, KeysJoinTheMouseEventsInOrderAtThePointersPlace) {
+  start();
+  EXPECT_EQ(facility->keyboard_listeners(), 1);
+  press(named("shift_l", 65505));
+  press(named("shift_l", 65505));  // a modifier's repeat changes nothing
+  tap(typed("A", 'A'));
+  release(named("shift_l", 65505));
+  facility->send_click(30, 40, "left", true);
+  facility->send_click(30, 40, "left", false);
+  // The release of a key is found by its code, whatever it typed by then.
+  press(typed("_", 45));
+  release(typed("-", 45));
+  tap(named("enter", 65293));
+  const Macro macro = recorder->stop();
+  EXPECT_EQ(facility->keyboard_listeners(), 0);
+  EXPECT_EQ(key_summary(macro),
+            (std::vector<std::string>{"key_down shift_l 7 8", "key_down a 7 8", "key_up a 7 8",
+                                      "key_up shift_l 7 8", "press 30 40", "release 30 40",
+                                      "key_down _ 7 8", "key_up _ 7 8", "key_down enter 7 8",
+                                      "key_up enter 7 8"}));
+  EXPECT_EQ(macro.key_count(), 4);
+  EXPECT_EQ(macro.click_count(), 1);
+  for (const auto& e : macro.events()) EXPECT_GE(e.delay, 0.0);
+}
+
+TEST_F(KeyRecorderTest, HotkeysAndTheirModifiersNeverAppear) {
+  start();
+  // A hotkey alone, held so that it repeats.
+  press(named("f6", 65475));
+  press(named("f6", 65475));
+  release(named("f6", 65475));
+  // The combination that ends a recording: its Ctrl went in first and is
+  // taken back, its release too.
+  press(named("ctrl_l", 65507));
+  press(named("f9", 65478));
+  release(named("f9", 65478));
+  release(named("ctrl_l", 65507));
+  // Modifiers in another order, both taken back.
+  press(named("shift_r", 65506));
+  press(named("alt_l", 65513));
+  tap(typed("P", 'P'));
+  release(named("alt_l", 65513));
+  release(named("shift_r", 65506));
+  // Ctrl held over a click stays: the click needs it. Ctrl+F8 is not the
+  // hotkey F8.
+  press(named("ctrl_r", 65508));
+  facility->send_click(300, 300, "left", true);
+  facility->send_click(300, 300, "left", false);
+  tap(named("f8", 65477));
+  release(named("ctrl_r", 65508));
+  // Ctrl with another key is the user's.
+  press(named("ctrl_l", 65507));
+  tap(typed("a", 'A'));
+  release(named("ctrl_l", 65507));
+  EXPECT_EQ(key_summary(recorder->stop()),
+            (std::vector<std::string>{"key_down ctrl_r 7 8", "press 300 300", "release 300 300",
+                                      "key_down f8 7 8", "key_up f8 7 8", "key_up ctrl_r 7 8",
+                                      "key_down ctrl_l 7 8", "key_down a 7 8", "key_up a 7 8",
+                                      "key_up ctrl_l 7 8"}));
+}
+
+// The stop combination's own Ctrl is pressed, then the recording ends
+// before its release: nothing of it is left in the macro.
+TEST_F(KeyRecorderTest, TheStopCombinationLeavesNoModifierHeld) {
+  start();
+  tap(typed("x", 'X'));
+  press(named("ctrl_l", 65507));
+  press(named("f9", 65478));
+  const Macro macro = recorder->stop();
+  EXPECT_EQ(key_summary(macro), (std::vector<std::string>{"key_down x 7 8", "key_up x 7 8"}));
+}
+
+// Ctrl held on after a hotkey with it: the next key or click gets it back.
+TEST_F(KeyRecorderTest, AModifierTakenBackForAHotkeyReturnsForWhatFollows) {
+  start();
+  press(named("ctrl_l", 65507));
+  tap(named("f9", 65478));
+  tap(typed("a", 'A'));
+  release(named("ctrl_l", 65507));
+  press(named("ctrl_r", 65508));
+  tap(named("f9", 65478));
+  facility->send_click(300, 301, "left", true);
+  facility->send_click(300, 301, "left", false);
+  release(named("ctrl_r", 65508));
+  EXPECT_EQ(key_summary(recorder->stop()),
+            (std::vector<std::string>{"key_down ctrl_l 7 8", "key_down a 7 8", "key_up a 7 8",
+                                      "key_up ctrl_l 7 8", "key_down ctrl_r 300 301",
+                                      "press 300 301", "release 300 301", "key_up ctrl_r 7 8"}));
+}
+
+TEST_F(KeyRecorderTest, KeysTypedIntoTheOwnWindowAreLeftOut) {
+  start();
+  focused = true;
+  press(typed("q", 'Q'));
+  focused = false;
+  release(typed("q", 'Q'));  // its press was left out, so is its release
+  press(typed("w", 'W'));
+  focused = true;
+  release(typed("w", 'W'));  // a recorded press keeps its release
+  EXPECT_EQ(key_summary(recorder->stop()),
+            (std::vector<std::string>{"key_down w 7 8", "key_up w 7 8"}));
+}
+
+TEST_F(KeyRecorderTest, KeysWithoutANameAreCountedOnceAndHeldKeysAreLetGoAtTheEnd) {
+  start();
+  const KeyEvent nameless{std::nullopt, 186, std::nullopt};
+  press(nameless);
+  press(nameless);  // a repeat is the same key
+  release(nameless);
+  tap(nameless);
+  press(KeyEvent{"hyper_l", 65517, std::nullopt});  // a name the facility cannot press
+  press(named("shift_l", 65505));
+  press(typed("B", 'B'));
+  press(typed("B", 'B'));
+  const Macro macro = recorder->stop();
+  EXPECT_EQ(recorder->skipped_keys(), 3);
+  const auto lines = key_summary(macro);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"key_down shift_l 7 8", "key_down b 7 8", "key_down b 7 8"}));
+  // Both let go with no delay, in either order.
+  EXPECT_EQ(std::set<std::string>(lines.begin() + 3, lines.end()),
+            (std::set<std::string>{"key_up shift_l 7 8", "key_up b 7 8"}));
+  EXPECT_EQ(macro.events().back().delay, 0.0);
+  EXPECT_EQ(macro.key_count(), 2);
+}
+
+TEST_F(KeyRecorderTest, WithoutKeyRecordingNoKeyboardIsHeard) {
+  MacroRecorder plain([](int, int) { return false; }, facility);
+  plain.start();
+  EXPECT_EQ(facility->keyboard_listeners(), 0);
+  EXPECT_FALSE(plain.records_keys());
+  tap(typed("a", 'A'));
+  EXPECT_TRUE(plain.stop().events().empty());
+
+  // A keyboard listener that cannot start fails the start as a whole.
+  facility->set_listeners_fail("kein Zugriff");
+  KeyRecording keys;
+  MacroRecorder failing([](int, int) { return false; }, facility, keys);
+  EXPECT_THROW(failing.start(), std::runtime_error);
+  EXPECT_FALSE(failing.recording());
+  EXPECT_EQ(facility->mouse_listeners(), 0);
+}
+
 }  // namespace
 }  // namespace tivorn

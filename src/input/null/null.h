@@ -47,6 +47,10 @@ class NullFacility : public Facility {
   // What back_end() answers; BackEnd::platform unless set.
   void set_back_end(BackEnd back_end) { back_end_ = back_end; }
   BackEnd back_end() const override { return back_end_; }
+  // What key_recording_refusal() answers; nothing unless set. Set it
+  // before other threads use the facility.
+  void set_key_recording_refusal(std::optional<std::string> why) { key_refusal_ = std::move(why); }
+  std::optional<std::string> key_recording_refusal() const override { return key_refusal_; }
 
   // Names of the named-key table (the required vocabulary plus a few more).
   // Keys outside it, and characters that no keyboard types, fail with the
@@ -79,6 +83,7 @@ class NullFacility : public Facility {
 
  private:
   BackEnd back_end_ = BackEnd::platform;
+  std::optional<std::string> key_refusal_;
   class NullListener;
   void record(const std::string& line);
   void check(const Key& key) const;

@@ -36,6 +36,12 @@ class QuartzFacility : public Facility {
   std::optional<std::string> key_refusal(std::string_view lower_name) const override;
   void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
+  // The keyboard listener runs only on a process's main thread, which Tk
+  // has in the program: a recording hears the keys through the hotkey
+  // listener process instead (HotkeyManager::key_listener).
+  std::optional<std::string> key_recording_refusal() const override {
+    return "Auf dem Mac hört nur der Hotkey-Prozess die Tasten.";
+  }
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
 

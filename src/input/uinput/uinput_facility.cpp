@@ -240,6 +240,13 @@ std::unique_ptr<Listener> UinputFacility::keyboard_listener(KeyboardHandlers han
   return std::make_unique<Unavailable>();
 }
 
+// Keys are heard through X11 (XWayland) where it is there; without it the
+// desktop's keys reach no listener of ours.
+std::optional<std::string> UinputFacility::key_recording_refusal() const {
+  if (sources_.listeners) return std::nullopt;
+  return "Ohne X11 hört Tivorn hier keine Tasten.";
+}
+
 std::unique_ptr<Listener> UinputFacility::mouse_listener(MouseHandlers handlers) {
   if (sources_.listeners) return sources_.listeners->mouse_listener(std::move(handlers));
   return std::make_unique<Unavailable>();

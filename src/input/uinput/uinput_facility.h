@@ -64,6 +64,7 @@ class UinputFacility : public Facility {
   bool has_named_key(std::string_view lower_name) const override;
   void release_held(std::chrono::milliseconds wait) override;
   std::unique_ptr<Listener> keyboard_listener(KeyboardHandlers handlers) override;
+  std::optional<std::string> key_recording_refusal() const override;
   std::unique_ptr<Listener> mouse_listener(MouseHandlers handlers) override;
   std::unique_ptr<Listener> pointer_motion_listener(std::function<void()> moved) override;
 

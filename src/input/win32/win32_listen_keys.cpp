@@ -97,6 +97,13 @@ KeyEvent KeyDescriber::describe_key(const KBDLLHOOKSTRUCT& key, bool pressed) {
 
   const HKL layout = foreground_layout();
   const UINT mapped = MapVirtualKeyExW(vk, MAPVK_VK_TO_CHAR, layout);
+  // The key's character without Shift; the table gives letters as capitals.
+  if (const auto unshifted = static_cast<char16_t>(mapped & 0xFFFF); unshifted >= 0x20) {
+    const char16_t lower = unshifted >= u'A' && unshifted <= u'Z'
+                               ? static_cast<char16_t>(unshifted + (u'a' - u'A'))
+                               : unshifted;
+    event.plain = platform::win32::narrow(std::u16string(1, lower));
+  }
   if (mapped & 0x80000000u) {
     // A dead key: its accent, without starting a sequence of our own.
     const auto accent = static_cast<char16_t>(mapped & 0xFFFF);

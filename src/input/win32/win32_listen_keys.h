@@ -34,7 +34,9 @@ class KeyDescriber {
   // text the key types in the layout of the window in front, at the Shift,
   // Caps Lock and AltGr state of the moment but without the effect of Ctrl,
   // read with ToUnicodeEx so that an accent pending in a dead-key sequence
-  // stays pending (a dead key itself gives its accent). Unicode input
+  // stays pending (a dead key itself gives its accent); plain: the key's
+  // character without any modifier, from the layout's table (letters in
+  // lower case, a dead key its accent). Unicode input
   // (VK_PACKET) gives its character; the first half of a surrogate pair gives
   // nothing until its second half comes.
   std::vector<KeyReport> describe(const KBDLLHOOKSTRUCT& key, bool pressed);

@@ -59,6 +59,11 @@ KeyEvent describe_key(Display* display, unsigned keycode, unsigned state) {
     event.vk = static_cast<long>(lower_latin ? base - (XK_a - XK_A) : base);
   }
 
+  if (base != NoSymbol) {
+    char32_t c = char_for_keysym(base);
+    if (c == 0) c = keypad_char(base);
+    if (c != 0) event.plain = unicode::encode(c);
+  }
   if (typed != NoSymbol) {
     char32_t c = char_for_keysym(typed);
     if (c == 0) c = keypad_char(typed);

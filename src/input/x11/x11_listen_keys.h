@@ -20,6 +20,8 @@ namespace tivorn::input::x11 {
 // - char_: the text the key types at the current Shift/level state, Ctrl
 //   left out (Shift+1 → "!", Ctrl+S → "s"); absent for keys that type no
 //   printable character.
+// - plain: the character of the key's first-level keysym ("1" for the key
+//   of "!"), in the key's group; absent where that is no character.
 KeyEvent describe_key(Display* display, unsigned keycode, unsigned state);
 
 }  // namespace tivorn::input::x11

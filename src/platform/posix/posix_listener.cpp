@@ -114,6 +114,8 @@ ListenerProcess::Output ListenerProcess::read(std::string& into, int timeout_ms)
   return Output::arrived;
 }
 
+bool ListenerProcess::send(std::string_view text) { return write_to_parent(parts_->read_end, text); }
+
 void ListenerProcess::terminate() {
   std::lock_guard lock(parts_->mutex);
   if (parts_->reaped) return;
@@ -160,6 +162,7 @@ struct ParentWatch::Parts {
   int wake_read = -1;   // written to by the destructor to end the thread
   int wake_write = -1;
   std::function<void()> program_gone;
+  std::function<void(std::string_view)> received;
   std::thread thread;
 
   void run() {
@@ -173,11 +176,14 @@ struct ParentWatch::Parts {
       }
       if (fds[1].revents != 0) return;
       if (fds[0].revents == 0) continue;
-      // The program never writes, so anything readable is its end closing;
-      // a byte that arrived anyway is read and ignored.
-      char byte;
-      const ssize_t n = ::recv(channel, &byte, 1, 0);
-      if (n > 0) continue;
+      // What the program sends goes to `received` (or nowhere); nothing
+      // to read is its end closing.
+      char chunk[256];
+      const ssize_t n = ::recv(channel, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        if (received) received(std::string_view(chunk, static_cast<std::size_t>(n)));
+        continue;
+      }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       program_gone();
       return;
@@ -185,7 +191,8 @@ struct ParentWatch::Parts {
   }
 };
 
-ParentWatch::ParentWatch(long channel, std::function<void()> program_gone)
+ParentWatch::ParentWatch(long channel, std::function<void()> program_gone,
+                         std::function<void(std::string_view)> received)
     : parts_(std::make_unique<Parts>()) {
   int wake[2];
   if (::pipe(wake) != 0)
@@ -196,6 +203,7 @@ ParentWatch::ParentWatch(long channel, std::function<void()> program_gone)
   parts_->wake_read = wake[0];
   parts_->wake_write = wake[1];
   parts_->program_gone = std::move(program_gone);
+  parts_->received = std::move(received);
   parts_->thread = std::thread([parts = parts_.get()] { parts->run(); });
 }
 

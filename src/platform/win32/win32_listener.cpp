@@ -17,6 +17,8 @@ ListenerProcess::~ListenerProcess() = default;
 
 ListenerProcess::Output ListenerProcess::read(std::string&, int) { return Output::ended; }
 
+bool ListenerProcess::send(std::string_view) { return false; }
+
 void ListenerProcess::terminate() {}
 
 bool follow_parent(std::optional<long>) { return false; }
@@ -25,7 +27,7 @@ bool write_to_parent(long, std::string_view) { return false; }
 
 struct ParentWatch::Parts {};
 
-ParentWatch::ParentWatch(long, std::function<void()>) {}
+ParentWatch::ParentWatch(long, std::function<void()>, std::function<void(std::string_view)>) {}
 
 ParentWatch::~ParentWatch() = default;
 
