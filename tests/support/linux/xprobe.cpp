@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 
 namespace tivorn::support {
 
@@ -60,6 +61,7 @@ struct XProbe::Native {
   Display* display = nullptr;
   Window window = 0;
   Atom marker = 0;
+  int xkb_event_base = -1;  // -1: the server has no XKB
   int wake[2] = {-1, -1};  // written to end the loop
 };
 
@@ -81,6 +83,15 @@ XProbe::XProbe(std::optional<Area> area, Focus focus) : native_(new Native) {
                                   CopyFromParent, InputOutput, CopyFromParent,
                                   CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   native_->marker = XInternAtom(d, "TIVORN_XPROBE_MARKER", False);
+  // Xlib keeps an XKB client's keymap up to date only through XKB's own map
+  // events, not the core MappingNotify: without them a keycode borrowed
+  // after the first lookup would look up nothing.
+  int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &opcode, &native_->xkb_event_base, &error_base, &major, &minor)) {
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
+  } else {
+    native_->xkb_event_base = -1;
+  }
   XMapRaised(d, native_->window);
   XEvent event;
   do XWindowEvent(d, native_->window, StructureNotifyMask, &event);
@@ -151,6 +162,10 @@ void XProbe::loop() {
           }
           continue;
         default:
+          if (event.type == native_->xkb_event_base) {
+            auto& xkb = reinterpret_cast<XkbEvent&>(event);
+            if (xkb.any.xkb_type == XkbMapNotify) XkbRefreshKeyboardMapping(&xkb.map);
+          }
           continue;
       }
       {
