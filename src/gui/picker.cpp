@@ -65,9 +65,9 @@ void grab_overlay(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay, 
 // override-redirect window the keyboard when it maps, and takes it away when
 // its focus follows the pointer onto another output (the default), so that
 // Escape went to the window there. Mapped anew, the overlay has the keys
-// again; this is done whenever the pointer comes to rest on it, on the
-// wlroots compositors where that was seen (sway 1.7 without request_activate
-// for such windows; the other desktops are left as they were).
+// again; this is done whenever the pointer comes to rest on it, on every
+// wlroots compositor (seen on sway 1.7, which has no request_activate for
+// such windows); the other desktops are left as they were.
 void retake_keyboard(TivornApp& app, tk::Callbacks& cb, const tk::Widget& overlay) {
   if (!app._picker || !(*app._picker == overlay) || !overlay.exists()) return;
   app.root.call({"wm", "withdraw", overlay});
