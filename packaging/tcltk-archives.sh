@@ -15,6 +15,8 @@ tcltk_sha256() {
 
 # Prints the archive folder as an absolute path after checking every archive
 # in it against SHA256SUMS; fails with a line on standard error otherwise.
+# The checker's own lines (which archive failed) go to standard error too:
+# callers take standard output as the folder.
 tcltk_checked_archives() {
   local folder=$1
   if [ ! -f "$folder/SHA256SUMS" ]; then
@@ -22,7 +24,7 @@ tcltk_checked_archives() {
     return 1
   fi
   folder=$(cd "$folder" && pwd)
-  (cd "$folder" && tcltk_sha256 -c --quiet SHA256SUMS) || {
+  (cd "$folder" && tcltk_sha256 -c --quiet SHA256SUMS >&2) || {
     echo "build-deps: the archives in $folder do not match SHA256SUMS" >&2
     return 1
   }

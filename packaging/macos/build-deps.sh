@@ -28,7 +28,6 @@ key=$(tcltk_archives_key "$archives")
 cache=${TIVORN_CACHE:-$HOME/Library/Caches/tivorn}
 prefix="$cache/tcltk-8.6.13-macos${target}-universal-$key"
 
-
 # One build at a time per prefix: the Mac has no flock(1), but mkdir is
 # atomic; a second caller waits until the first is done. A lock whose
 # builder is gone (killed outright) is taken over.
