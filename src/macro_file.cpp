@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "input/held_input.h"
+#include "input_backend.h"
 #include "json.h"
 #include "macro.h"
 #include "number_text.h"
@@ -163,11 +164,12 @@ MacroEvent read_event(const json::Value& object, std::size_t number) {
   }
   if (is_key_event(event)) {
     // A key that is not a text could only be pressed as whatever its
-    // number happens to spell; a blank one names no key at all.
+    // number happens to spell; a blank one names no key at all, by the
+    // same measure of white space as playback's.
     const json::Value& key = required(object, "key");
     if (!key.is_string()) throw input::unknown_key(describe(key));
     event.key = key.as_string();
-    if (trim_blanks(event.key).empty()) throw input::unknown_key(event.key);
+    if (!key_is_valid(event.key, nullptr)) throw input::unknown_key(event.key);
   }
   return event;
 }

@@ -11,10 +11,10 @@
 // so a replay presses and lets go of them as the user did.
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
-#include <string>
-
+#include "input_backend.h"
 #include "key_names.h"
 #include "macro.h"
 #include "unicode.h"
@@ -28,8 +28,10 @@ bool one_printable(const std::optional<std::string>& text) {
 }
 
 // "Ä" is the key "ä"; a lower case of more than one character names no
-// key, so the character stays as it was.
+// key, so the character stays as it was. A space is the space bar: as a
+// key name a blank names nothing, and playback could not press it.
 std::string lower_key(const std::string& character) {
+  if (character == " ") return "space";
   std::string lower = unicode::lower(character);
   return unicode::single_code_point(lower) ? lower : character;
 }
@@ -142,9 +144,7 @@ void MacroRecorder::_on_key_press(const KeyEvent& key) {
     _keys_left_out.insert(id);
     return;
   }
-  const bool playable =
-      name && (unicode::single_code_point(*name) || facility_->has_named_key(*name));
-  if (!playable) {
+  if (!name || !key_is_valid(*name, facility_.get())) {
     if (_unnamed_down.insert(id).second) ++_skipped_keys;
     return;
   }

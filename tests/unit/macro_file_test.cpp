@@ -437,6 +437,9 @@ TEST_F(MacroLoad, KeyEvents) {
       {"empty key", macro_with(event(R"("kind": "key_down", "key": "")")), "Unbekannte Taste: ''"},
       {"blank key", macro_with(event(R"("kind": "key_down", "key": " \t")")),
        "Unbekannte Taste: ' \t'"},
+      // Playback would trim it to nothing.
+      {"key of white space beyond ASCII",
+       macro_with(event(R"("kind": "key_down", "key": "\u00a0")")), "Unbekannte Taste: '\u00a0'"},
       {"button tested first", macro_with(event(R"("kind": "key_down", "button": "x1")")),
        "Unbekannte Maustaste: x1"},
       {"kind in capitals", macro_with(event(R"("kind": "Key_Down", "key": "a")")),

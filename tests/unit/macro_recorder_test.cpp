@@ -293,6 +293,7 @@ TEST(RecordedKeyName, TheKeyRatherThanWhatShiftMadeOfIt) {
       {"shifted punctuation by its plain character", KeyEvent{std::nullopt, 45, "_", "-"}, "-"},
       {"plain capital umlaut", KeyEvent{std::nullopt, 0xc4, "\u00c4", "\u00c4"}, "\u00e4"},
       {"plain that is no character", KeyEvent{std::nullopt, 0, "x", "\x7f"}, "x"},
+      {"space bar without a name", KeyEvent{std::nullopt, 32, "\u00a0", " "}, "space"},
       {"lower case of two characters keeps the typed one", typed("\u0130", 0x130), "\u0130"},
       {"only a code", KeyEvent{std::nullopt, 186, std::nullopt}, std::nullopt},
       {"two characters", typed("ab", 0), std::nullopt},
