@@ -208,8 +208,11 @@ windows-build: deps-windows
 # Without the archives the Windows tests are skipped with one line, except
 # in CI (CI=true), where that is a failure. Each test binary gets a Wine
 # prefix and an Xvfb of its own (tests/wine/with-wine-prefix), so that no
-# window or pointer position of one test disturbs the next, and they run in
-# parallel like the Linux tests (most of their time is Wine starting up).
+# window or pointer position of one test disturbs the next, and they run two
+# at a time (most of their time is Wine starting up). With nine at once a
+# listener test missed keys: a low-level hook that does not answer in time
+# is passed over, and Wine's answer slows with every Wine beside it.
+WINE_TEST_JOBS := $(shell n=$(JOBS); [ "$$n" -gt 2 ] && n=2; echo $$n)
 test-windows:
 	@if [ ! -f "$(WIN_DEPS)/SHA256SUMS" ]; then \
 	  if [ "$${CI:-}" = true ]; then \
@@ -219,7 +222,7 @@ test-windows:
 	  exit 0; \
 	fi; \
 	$(MAKE) --no-print-directory windows-build || exit 1; \
-	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS) || status=1; \
+	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(WINE_TEST_JOBS) || status=1; \
 	$(LEFTOVERS) $(WIN_BUILD) || status=1; exit $$status
 
 clean-windows:
