@@ -97,6 +97,10 @@ class ListenerTest : public ::testing::Test {
 TEST_F(ListenerTest, KeysFromTheXServerArriveInOrderWithNameCodeAndCharacter) {
   if (!wintest::xdotool_available()) GTEST_SKIP() << "no xdotool (not under Wine)";
   listen_to_keys();
+  // Under Wine the first keys of the X server after the hook is set lose
+  // part of their events (seen: the first case's releases missing, every
+  // run, in a fresh prefix); one key before the cases takes that.
+  typed_by_xdotool("F6");
   struct Case {
     const char* keys;
     std::vector<std::string> expected;
