@@ -36,8 +36,11 @@ TEST(Win32Macro, RecordedKeysReplayWithTheirModifiersAroundAClick) {
     typed_into.take_focus();
     ASSERT_TRUE(typed_into.settle());
     recorder.start();
-    // h, a capital H, an underscore (Shift and the minus key), Enter, the
-    // hotkey F9, a Ctrl+A, then a click and the end marks.
+    // First the hotkey F9, which is not recorded: under Wine the first keys
+    // after a hook is set come late (a release after the later click), as
+    // the listener test saw. Then h, a capital H, an underscore (Shift and
+    // the minus key), Enter, F9 again, a Ctrl+A, a click and the end marks.
+    EXPECT_TRUE(xdotool("key F9 sleep 0.5"));
     EXPECT_TRUE(xdotool("key --clearmodifiers h shift+h shift+minus Return F9 keydown ctrl key a "
                         "keyup ctrl sleep 0.3"));
     EXPECT_TRUE(xdotool("mousemove 200 150 click 1 sleep 0.1 key F12 mousemove 2 2 click 1"));
